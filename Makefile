@@ -1,0 +1,50 @@
+# Two entry points: `make demo` runs the program on a copy of the demo directory;
+# `make test` installs what is missing, builds and runs every test, plain and sanitized.
+JOBS ?= $(shell nproc)
+PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
+            libasound2-dev tmux clang libclang-rt-14-dev
+
+.PHONY: demo test deps build build-asan unit asan bench package fuzz-long clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDIALSHIFT_SANITIZE=ON -DDIALSHIFT_BENCH=OFF >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+unit: build
+	ctest --test-dir build -j $(JOBS) --output-on-failure
+
+asan: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure
+
+test: unit asan
+	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh 30; fi
+
+demo: deps
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDIALSHIFT_TESTS=OFF -DDIALSHIFT_BENCH=OFF >/dev/null
+	cmake --build build-release -j $(JOBS)
+	@if [ ! -x build-release/dialshift ]; then echo "dialshift: not built yet"; exit 0; fi
+	@rm -rf demo-run && mkdir -p demo-run && cp examples/TELIX.FON demo-run/
+	cd demo-run && ../build-release/dialshift
+
+bench: build
+	@for b in build/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+
+fuzz-long:
+	bash fuzz/run.sh 3600
+
+clean:
+	rm -rf build build-asan build-release build-fuzz demo-run

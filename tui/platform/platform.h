@@ -1,0 +1,125 @@
+// The host services the system calls, gathered behind one interface: the text
+// screen and its video services, the keyboard, the mouse driver, the speaker and
+// timer, the program's command tail and exit, and the DOS file services.
+//
+// Two implementations exist: Terminal (the real program, over POSIX and the
+// terminal's byte stream) and Headless (tests: an in-memory screen, scripted input,
+// a virtual clock). The kit reaches the one in use through Host(); nothing above
+// this folder knows which one runs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tui/platform/files.h"
+
+namespace tui::platform {
+
+inline constexpr int ScreenRows = 25;
+inline constexpr int ScreenCols = 80;
+inline constexpr int ScreenCellCount = ScreenRows * ScreenCols;
+
+// Video modes as the display reports them.
+inline constexpr int VideoModeColour80 = 3;
+inline constexpr int VideoModeMonochrome = 7;
+
+// One cell of the text screen: a code page 437 character and a PC text attribute
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct ScreenCell {
+  std::uint8_t Ch = ' ';
+  std::uint8_t Attr = 7;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+// The 80x25 grid the kit draws into, row by row from (1, 1). The platform shows it;
+// the terminal sends only what changed since its last flush.
+class CellBuffer {
+ public:
+  // 1-based row and column; cell (r, c) is index (r - 1) * 80 + c - 1.
+  ScreenCell& At(int row, int col) { return cells_[Index(row, col)]; }
+  const ScreenCell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  // Linear access for operations that run on past column 80 into the next row.
+  // An index outside the screen is ignored on write and reads as a blank.
+  void Set(int index, ScreenCell cell) {
+    if (index >= 0 && index < ScreenCellCount) cells_[static_cast<std::size_t>(index)] = cell;
+  }
+  ScreenCell Get(int index) const {
+    if (index >= 0 && index < ScreenCellCount) return cells_[static_cast<std::size_t>(index)];
+    return ScreenCell{};
+  }
+  std::array<ScreenCell, ScreenCellCount>& Cells() { return cells_; }
+  const std::array<ScreenCell, ScreenCellCount>& Cells() const { return cells_; }
+
+  static int Index(int row, int col) { return (row - 1) * ScreenCols + (col - 1); }
+
+ private:
+  std::array<ScreenCell, ScreenCellCount> cells_{};
+};
+
+// The registers of one call of the mouse driver (interrupt 33h): function in AX,
+// buttons in BX, horizontal position in CX, vertical position in DX. Positions are
+// in eighths of a text cell (0..639 across, 0..199 down).
+struct MouseRegisters {
+  std::uint16_t AX = 0;
+  std::uint16_t BX = 0;
+  std::uint16_t CX = 0;
+  std::uint16_t DX = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- Display -------------------------------------------------------------
+  // The video mode the display reports now: 7 for a monochrome display, else 3.
+  virtual int VideoMode() = 0;
+  // Switch to the 80x25 colour text mode (a monochrome display stays in mode 7).
+  virtual void SetTextMode80x25() = 0;
+  // Whether the adapter answers the EGA/VGA information query.
+  virtual bool AnswersEgaQuery() = 0;
+  // The cell grid the kit reads and writes.
+  virtual CellBuffer& Screen() = 0;
+  // Cursor shape by start and end scan line: (20, 0) hides it, (6, 7) is the underline.
+  virtual void SetCursorShape(int startLine, int endLine) = 0;
+  // Place the text cursor, 1-based.
+  virtual void PlaceCursor(int row, int col) = 0;
+
+  // --- Keyboard ------------------------------------------------------------
+  // True while a key byte is waiting, including the scan code of an extended key
+  // between its two reads. May sleep briefly when called in a tight polling loop
+  // with nothing arriving, so the host does not spin.
+  virtual bool KeyWaiting() = 0;
+  // Waits for a key: its character code, or 0 and then (on the next call) its scan code.
+  virtual std::uint8_t ReadKey() = 0;
+
+  // --- Mouse driver (interrupt 33h, functions 0 to 4) -----------------------
+  virtual MouseRegisters CallMouseDriver(MouseRegisters in) = 0;
+
+  // --- Speaker and timer ---------------------------------------------------
+  // A tone lasts until it is silenced.
+  virtual void Sound(unsigned hertz) = 0;
+  virtual void NoSound() = 0;
+  virtual void Delay(unsigned milliseconds) = 0;
+
+  // --- Program -------------------------------------------------------------
+  // The text after the program's name: a blank, then the arguments joined by blanks.
+  virtual std::string CommandTail() = 0;
+  // Ends the program with an exit code after restoring the console.
+  [[noreturn]] virtual void Exit(int code) = 0;
+  // The run time's own error report (exhausted memory, a failed file write): the
+  // console is restored, the report goes to standard error, and the program ends
+  // with Code as its exit code.
+  [[noreturn]] virtual void RunTimeError(int code, std::string_view report) = 0;
+
+  // --- Files and directories -----------------------------------------------
+  virtual Files& FileServices() = 0;
+};
+
+// The platform in use. Chosen once: by the program's entry, or by a test.
+Platform& Host();
+void UseHost(Platform& platform);
+
+}  // namespace tui::platform

@@ -1,0 +1,10 @@
+// The speaker and the timer, as the kit calls them.
+#pragma once
+
+namespace tui {
+
+void Sound(unsigned hertz);  // sounds until silenced
+void NoSound();
+void Delay(unsigned milliseconds);
+
+}  // namespace tui
