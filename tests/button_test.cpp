@@ -9,38 +9,13 @@
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/platform/headless.h"
+#include "support/watching_host.h"
 #include "tui/screen.h"
 
 namespace {
 
+using testing_support::WatchingHost;
 using tui::platform::LeftButton;
-
-// A headless host that checks the pointer rule: the screen never changes while the
-// pointer is shown. It also lets a test look at the screen at every mouse poll and
-// every wait, while a bar runs.
-class WatchingHost : public tui::platform::Headless {
- public:
-  int WritesWhilePointerShown = 0;
-  std::function<void(std::uint16_t buttons)> OnPoll;
-  std::function<void()> OnDelay;
-
-  tui::platform::MouseRegisters CallMouseDriver(tui::platform::MouseRegisters in) override {
-    const bool wasShown = DriverShowLevel >= 0;
-    if (wasShown && Screen().Cells() != shownScreen_) ++WritesWhilePointerShown;
-    const auto out = Headless::CallMouseDriver(in);
-    if (DriverShowLevel >= 0) shownScreen_ = Screen().Cells();
-    if (in.AX == 3 && OnPoll) OnPoll(out.BX);
-    return out;
-  }
-  void Delay(unsigned ms) override {
-    if (OnDelay) OnDelay();
-    Headless::Delay(ms);
-  }
-  bool ScreenChangedSinceShown() { return DriverShowLevel >= 0 && Screen().Cells() != shownScreen_; }
-
- private:
-  std::array<tui::ScreenCell, tui::platform::ScreenCellCount> shownScreen_{};
-};
 
 class ButtonTest : public ::testing::Test {
  protected:
