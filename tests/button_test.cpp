@@ -119,6 +119,7 @@ TEST_F(ButtonTest, HotLettersPressTheirButton) {
       {"first of two with one letter", [](WatchingHost& h) { h.PushChar('s'); }, 1, 60},
       {"Alt+letter is no hot key", [](WatchingHost& h) { h.PushExtended(16); h.PushChar(27); }, 0, 0},
       {"no letter for a label without ~", [](WatchingHost& h) { h.PushChar('n'); h.PushChar(27); }, 0, 0},
+      {"Alt+] is no Esc", [](WatchingHost& h) { h.PushExtended(27); h.PushChar('q'); }, 2, 60},
       {"Esc flashes nothing", [](WatchingHost& h) { h.PushChar(27); }, 0, 0},
   };
   for (const auto& c : cases) {
