@@ -4,9 +4,9 @@
 //
 // The script is one ordered list of steps:
 // - A key step is one key (a character, or NUL and a scan code). It reaches the
-//   keyboard buffer when the program waits for input: on the second input query in
-//   a row that finds nothing (so the keys that ReadKeyCode drops as typed ahead are
-//   only those put there with TypeAhead).
+//   keyboard buffer when the program waits for input: on the second key test that
+//   finds nothing since input was last taken (so the keys that ReadKeyCode drops as
+//   typed ahead are only those put there with TypeAhead).
 // - A mouse step is a pointer cell and button bits held for some number of polls of
 //   the driver's function 3; each poll takes the next state of the script. After the
 //   last mouse step the last state stays.
@@ -105,13 +105,16 @@ class Headless : public Platform {
     int Polls = 1;
   };
   void NoteEmptyQuery();
+  void NoteInputTaken();
 
   CellBuffer screen_;
   std::deque<Step> script_;
   std::deque<std::uint8_t> keyBuffer_;
   Step mouse_{false, {}, 1, 1, 0, 0};
   int mousePollsLeft_ = 0;
-  int emptyStreak_ = 0;
+  int keyStreak_ = 0;    // empty key tests since input was last taken
+  int idleQueries_ = 0;
+  int emptyKeyTestsInARow_ = 0;  // with no mouse poll between them  // empty input queries with nothing left in the script
   std::unique_ptr<Files> files_;
 };
 

@@ -1,0 +1,65 @@
+// The dialing directory file "TELIX.FON": a 64-byte header and 86-byte entries.
+// The editor only re-orders entries: records are read once, never moved or changed,
+// and written back in the new order behind a backup copy.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace editor {
+
+inline constexpr std::size_t HeaderSize = 64;
+inline constexpr std::size_t EntrySize = 86;
+inline constexpr int MaxEntries = 999;
+
+// The header, held exactly as read; only EntryCount (signed 16-bit at offset 6) means
+// anything here.
+struct DialHeader {
+  std::array<std::uint8_t, HeaderSize> Bytes{};
+  std::int16_t EntryCount() const {
+    return static_cast<std::int16_t>(Bytes[6] | (Bytes[7] << 8));
+  }
+};
+
+// One entry as stored; the bytes the editor does not use are carried unchanged.
+struct DialEntry {
+  std::array<std::uint8_t, EntrySize> Bytes{};
+
+  std::string_view Name() const { return Field(0, 25); }      // BBS name
+  std::string_view Number() const { return Field(25, 17); }   // phone number
+  std::string_view LastOn() const { return Field(58, 6); }    // MMDDYY, or blank
+  std::uint16_t TimesCalled() const {
+    return static_cast<std::uint16_t>(Bytes[64] | (Bytes[65] << 8));
+  }
+
+ private:
+  std::string_view Field(std::size_t offset, std::size_t size) const {
+    return {reinterpret_cast<const char*>(Bytes.data()) + offset, size};
+  }
+};
+
+// Entries[1..Count] refer to separately allocated records in display order; every
+// re-ordering exchanges references and never touches a record.
+struct EntryTable {
+  std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
+  std::int16_t Count = 0;
+};
+
+extern EntryTable Directory;
+extern DialHeader SavedHeader;
+// The full host path of "TELIX.FON" in the current directory; never cut for a file operation.
+extern std::string DirectoryPath;
+
+// Reads the directory; on any failure shows its message and ends the program.
+void LoadDirectory();
+// Saves the entries in table order behind a backup copy.
+void SaveDirectory();
+// Copies Source to Dest (a directory takes the copy under the source's name).
+bool CopyFile(const std::string& source, const std::string& dest);
+// Releases the records.
+void FreeEntries();
+
+}  // namespace editor

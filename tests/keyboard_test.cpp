@@ -1,0 +1,81 @@
+#include "tui/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "support/kit_fixture.h"
+#include "tui/globals.h"
+#include "tui/mouse.h"
+
+namespace {
+
+using testing_support::KitTest;
+using tui::KeyCode;
+
+class KeyboardTest : public KitTest {};
+
+TEST_F(KeyboardTest, KeysArriveAsTheirCodesAndLeaveTheLastByteInLastKey) {
+  struct Case {
+    bool extended;
+    std::uint8_t byte;
+    KeyCode expected;
+    std::uint8_t lastKey;
+  } cases[] = {
+      {true, tui::scan::F1, KeyCode{'\0', 59}, 59},
+      {false, 27, KeyCode{27}, 27},
+      {false, 'q', KeyCode{"q"}, 'q'},
+      {true, tui::scan::Down, KeyCode{'\0', 80}, 80},
+  };
+  for (const auto& c : cases) {
+    if (c.extended) {
+      host.PushExtended(c.byte);
+    } else {
+      host.PushChar(c.byte);
+    }
+    KeyCode key = "stale";
+    tui::ReadKeyCode(key);
+    EXPECT_EQ(key, c.expected);
+    EXPECT_EQ(tui::LastKey, c.lastKey);
+    EXPECT_FALSE(tui::Mouse.ButtonDown);
+  }
+}
+
+TEST_F(KeyboardTest, DownAndTheLetterPAreDifferentKeys) {
+  EXPECT_NE(tui::ExtendedKey(tui::scan::Down), tui::CharKey('P'));
+}
+
+TEST_F(KeyboardTest, KeysTypedAheadAreDroppedWhole) {
+  host.TypeAhead(std::string("a\0\x48", 3));  // "a", then Up as NUL and its scan code
+  host.PushChar('b');
+  KeyCode key;
+  tui::ReadKeyCode(key);
+  EXPECT_EQ(key, "b");
+}
+
+TEST_F(KeyboardTest, AMouseButtonEndsTheWaitWithAnEmptyCode) {
+  tui::Mouse.Init(true);
+  host.TypeAhead("\x1b");
+  host.PushMouse(8, 20, tui::platform::RightButton);
+  KeyCode key = "x";
+  tui::ReadKeyCode(key);
+  EXPECT_TRUE(key.empty());
+  EXPECT_TRUE(tui::Mouse.ButtonDown);
+  EXPECT_EQ(tui::Mouse.Row, 8);
+  EXPECT_EQ(tui::Mouse.Column, 20);
+  EXPECT_EQ(tui::LastKey, 27) << "the dropped Esc is still the last key";
+}
+
+TEST_F(KeyboardTest, WithTheMouseOffOnlyKeysEndTheWait) {
+  host.PushMouse(8, 20, tui::platform::LeftButton);
+  host.PushChar('k');
+  KeyCode key;
+  tui::ReadKeyCode(key);
+  EXPECT_EQ(key, "k");
+  EXPECT_FALSE(tui::Mouse.ButtonDown);
+}
+
+TEST_F(KeyboardTest, AWaitWithNothingLeftToComeEndsTheTest) {
+  KeyCode key;
+  EXPECT_THROW(tui::ReadKeyCode(key), tui::platform::InputExhausted);
+}
+
+}  // namespace

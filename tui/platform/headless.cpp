@@ -1,0 +1,176 @@
+#include "tui/platform/headless.h"
+
+namespace tui::platform {
+
+namespace {
+// A program that keeps asking for input this many times in a row with nothing left
+// in the script is waiting for good.
+constexpr int ExhaustedAfter = 100000;
+}  // namespace
+
+Headless::Headless() = default;
+Headless::~Headless() = default;
+
+void Headless::PushChar(std::uint8_t ch) {
+  Step step;
+  step.Bytes = std::string(1, static_cast<char>(ch));
+  script_.push_back(step);
+}
+
+void Headless::PushChars(std::string_view chars) {
+  for (char c : chars) PushChar(static_cast<std::uint8_t>(c));
+}
+
+void Headless::PushExtended(std::uint8_t scanCode) {
+  Step step;
+  step.Bytes = std::string{'\0', static_cast<char>(scanCode)};
+  script_.push_back(step);
+}
+
+void Headless::PushMouse(int row, int col, std::uint16_t buttons, int polls) {
+  Step step;
+  step.IsKey = false;
+  step.Row = row;
+  step.Col = col;
+  step.Buttons = buttons;
+  step.Polls = polls < 1 ? 1 : polls;
+  script_.push_back(step);
+}
+
+void Headless::TypeAhead(std::string_view bytes) {
+  for (char c : bytes) keyBuffer_.push_back(static_cast<std::uint8_t>(c));
+}
+
+bool Headless::ScriptEmpty() const { return script_.empty() && keyBuffer_.empty(); }
+
+std::string Headless::RowText(int row) const {
+  std::string text;
+  for (int col = 1; col <= ScreenCols; ++col) text.push_back(static_cast<char>(screen_.At(row, col).Ch));
+  return text;
+}
+
+std::uint8_t Headless::AttrAt(int row, int col) const { return screen_.At(row, col).Attr; }
+std::uint8_t Headless::CharAt(int row, int col) const { return screen_.At(row, col).Ch; }
+
+void Headless::SetFileServices(std::unique_ptr<Files> files) { files_ = std::move(files); }
+
+int Headless::VideoMode() { return StartVideoMode; }
+void Headless::SetTextMode80x25() {}
+bool Headless::AnswersEgaQuery() { return EgaAnswers; }
+CellBuffer& Headless::Screen() { return screen_; }
+
+void Headless::SetCursorShape(int startLine, int endLine) {
+  CursorStart = startLine;
+  CursorEnd = endLine;
+}
+
+void Headless::PlaceCursor(int row, int col) {
+  CursorRow = row;
+  CursorCol = col;
+}
+
+void Headless::NoteEmptyQuery() {
+  if (!script_.empty()) return;
+  if (++idleQueries_ > ExhaustedAfter) {
+    idleQueries_ = 0;
+    throw InputExhausted();
+  }
+}
+
+void Headless::NoteInputTaken() {
+  keyStreak_ = 0;
+  emptyKeyTestsInARow_ = 0;
+  idleQueries_ = 0;
+}
+
+bool Headless::KeyWaiting() {
+  if (!keyBuffer_.empty()) return true;
+  // Mouse steps nobody polls (the mouse is off) pass by, as a real mouse's moves would:
+  // a wait that polls the mouse tests the keyboard at most twice between polls.
+  if (++emptyKeyTestsInARow_ >= 3) {
+    while (!script_.empty() && !script_.front().IsKey) script_.pop_front();
+  }
+  // A scripted key arrives while the program waits: on the second empty key test
+  // since input was last taken, so the test that drops typed-ahead keys never sees it.
+  if (!script_.empty() && script_.front().IsKey && keyStreak_ >= 1) {
+    for (char c : script_.front().Bytes) keyBuffer_.push_back(static_cast<std::uint8_t>(c));
+    script_.pop_front();
+    return true;
+  }
+  ++keyStreak_;
+  NoteEmptyQuery();
+  return false;
+}
+
+std::uint8_t Headless::ReadKey() {
+  if (keyBuffer_.empty()) {
+    if (script_.empty() || !script_.front().IsKey) throw InputExhausted();
+    for (char c : script_.front().Bytes) keyBuffer_.push_back(static_cast<std::uint8_t>(c));
+    script_.pop_front();
+  }
+  const std::uint8_t byte = keyBuffer_.front();
+  keyBuffer_.pop_front();
+  NoteInputTaken();
+  return byte;
+}
+
+MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
+  MouseRegisters out = in;
+  switch (in.AX) {
+    case 0:  // reset: the pointer is hidden, a level below the shown one
+      DriverShowLevel = -1;
+      out.AX = MouseInstalled ? 0xFFFF : 0;
+      out.BX = MouseInstalled ? 3 : 0;
+      break;
+    case 1:
+      if (DriverShowLevel < 0) ++DriverShowLevel;
+      break;
+    case 2:
+      --DriverShowLevel;
+      break;
+    case 3: {
+      ++PollCount;
+      emptyKeyTestsInARow_ = 0;
+      if (mousePollsLeft_ > 0) {
+        --mousePollsLeft_;
+      } else if (!script_.empty() && !script_.front().IsKey) {
+        mouse_ = script_.front();
+        script_.pop_front();
+        mousePollsLeft_ = mouse_.Polls - 1;
+        NoteInputTaken();
+      } else {
+        NoteEmptyQuery();
+      }
+      out.BX = mouse_.Buttons;
+      out.CX = static_cast<std::uint16_t>((mouse_.Col - 1) * 8);
+      out.DX = static_cast<std::uint16_t>((mouse_.Row - 1) * 8);
+      break;
+    }
+    case 4:
+      mouse_.Col = in.CX / 8 + 1;
+      mouse_.Row = in.DX / 8 + 1;
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+void Headless::Sound(unsigned hertz) { SpeakerLog.push_back({NowMs, hertz}); }
+void Headless::NoSound() { SpeakerLog.push_back({NowMs, 0}); }
+void Headless::Delay(unsigned milliseconds) { NowMs += milliseconds; }
+
+std::string Headless::CommandTail() { return Tail; }
+
+void Headless::Exit(int code) { throw ProgramExit{code, {}}; }
+
+void Headless::RunTimeError(int code, std::string_view report) {
+  throw ProgramExit{code, std::string(report)};
+}
+
+Files& Headless::FileServices() {
+  if (!files_) files_ = MakeHostFiles();
+  return *files_;
+}
+
+}  // namespace tui::platform

@@ -1,0 +1,11 @@
+#include "tui/speaker.h"
+
+#include "tui/platform/platform.h"
+
+namespace tui {
+
+void Sound(unsigned hertz) { platform::Host().Sound(hertz); }
+void NoSound() { platform::Host().NoSound(); }
+void Delay(unsigned milliseconds) { platform::Host().Delay(milliseconds); }
+
+}  // namespace tui
