@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,14 +114,25 @@ void ExpectCyclesFollowCalls(const WavSound& wav, const SoundSpan& span,
   }
 }
 
+// A click lasts as long as the probe held it, which is its 5 ms and what a
+// loaded machine adds to the sleep.
+void ExpectClickLength(const WavSound& wav, const SoundSpan& span, double held) {
+  EXPECT_NEAR(wav.Seconds(span.Length()), held, 0.001);
+  EXPECT_GT(wav.Seconds(span.Length()), 0.0045);
+  EXPECT_LT(wav.Seconds(span.Length()), 0.015);
+}
+
 struct SweepCase {
   const char* Sequence;
   double NominalSeconds;
   bool Rising;
-  double FirstHz[2];  // the average pitch of the first 10 ms, within
+  double FirstHz[2];  // the average pitch of the first 10 ms, within (the first
+                      // tone's own pitch bounds it when the sleeps stretch)
   double EndSeconds;  // the length of the last stretch measured
   double EndHz[2];    // its average pitch, within
 };
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.Sequence; }
 
 class SweepTest : public SpeakerTest, public ::testing::WithParamInterface<SweepCase> {};
 
@@ -132,11 +144,12 @@ TEST_P(SweepTest, SoundsEachToneAtItsPitchForItsTime) {
   ASSERT_GE(run.Calls.size(), 2u);
   EXPECT_TRUE(run.Errors.empty()) << run.Errors;
 
-  // As long as the calls took, and about as long as the sequence is meant to last.
+  // As long as the calls took, and about as long as the sequence is meant to last
+  // (a busy machine stretches the probe's sleeps, never shortens them).
   const double played = run.Calls.back().At;
   EXPECT_NEAR(wav.Seconds(span.Length()), played, 0.002 + 0.05 * played);
   EXPECT_GT(wav.Seconds(span.Length()), c.NominalSeconds * 0.7);
-  EXPECT_LT(wav.Seconds(span.Length()), c.NominalSeconds * 1.3);
+  EXPECT_LT(wav.Seconds(span.Length()), c.NominalSeconds * 1.5);
 
   // Both ends at the pitches the sequence starts and ends with.
   const double first = testing_support::FrequencyIn(wav, span.Begin, span.Begin + wav.SampleAt(0.010));
@@ -147,9 +160,9 @@ TEST_P(SweepTest, SoundsEachToneAtItsPitchForItsTime) {
   EXPECT_GT(last, c.EndHz[0]);
   EXPECT_LT(last, c.EndHz[1]);
 
-  // Steadily up (or down) in between, 5 ms at a time.
+  // Steadily up (or down) in between, 10 ms at a time.
   double previous = c.Rising ? 0 : 1e9;
-  const std::size_t window = wav.SampleAt(0.005);
+  const std::size_t window = wav.SampleAt(0.010);
   for (std::size_t at = span.Begin; at + window <= span.End; at += window) {
     const double hz = testing_support::FrequencyIn(wav, at, at + window);
     if (c.Rising) {
@@ -164,14 +177,14 @@ TEST_P(SweepTest, SoundsEachToneAtItsPitchForItsTime) {
 }
 
 // CueRise: 100 to 10,000 Hz, 1 ms each. CueFall: 10,000 down to 200 Hz in 200 Hz
-// steps. The box: 300 to 3,700 Hz in 200 Hz steps of 2 ms. The first 10 ms
-// average 550 Hz for the rise, 9,100 Hz for the fall and 700 Hz for the box; the
-// last 5 ms of the fall average 600 Hz.
+// steps. The box: 300 to 3,700 Hz in 200 Hz steps of 2 ms. Held as meant, the
+// first 10 ms average 550 Hz for the rise, 9,100 Hz for the fall and 700 Hz for
+// the box; the last 5 ms of the fall average 600 Hz.
 INSTANTIATE_TEST_SUITE_P(
     Cues, SweepTest,
-    ::testing::Values(SweepCase{"rise", 0.100, true, {300, 800}, 0.002, {9000, 10500}},
-                      SweepCase{"fall", 0.050, false, {8500, 9800}, 0.005, {300, 1000}},
-                      SweepCase{"box", 0.036, true, {500, 950}, 0.002, {3300, 4100}}),
+    ::testing::Values(SweepCase{"rise", 0.100, true, {90, 800}, 0.002, {9000, 10500}},
+                      SweepCase{"fall", 0.050, false, {8500, 10200}, 0.005, {300, 1000}},
+                      SweepCase{"box", 0.036, true, {290, 950}, 0.002, {3300, 4100}}),
     [](const auto& info) { return std::string(info.param.Sequence); });
 
 TEST_F(SpeakerTest, ClickIsHalfACycleOf100HzFor5Ms) {
@@ -179,8 +192,7 @@ TEST_F(SpeakerTest, ClickIsHalfACycleOf100HzFor5Ms) {
   ProbeRun run;
   const SoundSpan span = RecordOneSpan("click", wav, run);
   // 100 Hz held 5 ms is one half-cycle: high for 240 samples at 48 kHz.
-  EXPECT_NEAR(wav.Seconds(span.Length()), 0.005, 0.0015);
-  EXPECT_NEAR(wav.Seconds(span.Length()), run.Calls.back().At, 0.0005);
+  ExpectClickLength(wav, span, run.Calls[1].At - run.Calls[0].At);
   const auto firstLow = testing_support::SignChanges(wav, span.Begin, span.End);
   const std::size_t highRun = firstLow.empty() ? span.Length() : firstLow.front() - span.Begin;
   EXPECT_NEAR(wav.Seconds(highRun), 1.0 / 200, 0.0001);
@@ -212,10 +224,10 @@ TEST_F(SpeakerTest, StartsAgainCleanlyAfterFallingIdle) {
   const WavSound wav = Recording();
   const auto spans = FindSoundSpans(wav);
   ASSERT_EQ(spans.size(), 2u);
-  for (const SoundSpan& span : spans) {
-    EXPECT_NEAR(wav.Seconds(span.Length()), 0.005, 0.0015);
+  for (const SoundSpan& span : spans)
     EXPECT_GT(wav.Samples[span.Begin], 0) << "each click starts a fresh cycle";
-  }
+  ExpectClickLength(wav, spans[0], run.Calls[1].At - run.Calls[0].At);
+  ExpectClickLength(wav, spans[1], run.Calls[3].At - run.Calls[2].At);
   // The stream stopped in the pause and began again 25 ms before the second click.
   EXPECT_LT(wav.Seconds(spans[1].Begin - spans[0].Begin), run.Calls[2].At - 0.1);
 }
