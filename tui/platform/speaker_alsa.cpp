@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -284,7 +285,11 @@ std::unique_ptr<SpeakerDevice> OpenAlsaSpeaker(const char* pcmName) {
   snd_pcm_uframes_t bufferFrames = 0;
   const unsigned rate = Configure(pcm.get(), bufferFrames);
   if (rate == 0 || bufferFrames == 0) return nullptr;
-  return std::make_unique<AlsaSpeaker>(std::move(pcm), rate, bufferFrames);
+  try {
+    return std::make_unique<AlsaSpeaker>(std::move(pcm), rate, bufferFrames);
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: the speaker stays silent
+  }
 }
 
 }  // namespace tui::platform
