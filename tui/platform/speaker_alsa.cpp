@@ -191,7 +191,7 @@ void AlsaSpeaker::Run() {
       Flush(now);
       return;
     }
-    std::uint64_t target = FrameAt(now) + leadFrames_;
+    const std::uint64_t target = FrameAt(now) + leadFrames_;
     if (target > wave_.Position() + catchUpFrames_)
       wave_.Skip(target - catchUpFrames_ - wave_.Position());
     RenderAndWrite(target);
