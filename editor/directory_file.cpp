@@ -79,13 +79,16 @@ int WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
   return moved == count ? DosOk : DosDiskWriteError;
 }
 
-// The header and Entries[1..Count] in table order; the first error, or 0.
+// The header and Entries[1..Count] in table order, written in one block; the
+// service's error, or 101 when fewer bytes were written than asked.
 int WriteDirectory(OpenFile& file) {
-  int error = WriteAll(file, SavedHeader.Bytes.data(), HeaderSize);
-  for (int k = 1; error == DosOk && k <= Directory.Count; ++k) {
-    error = WriteAll(file, Directory.Entries[static_cast<std::size_t>(k)]->Bytes.data(), EntrySize);
+  std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
+  contents.reserve(HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count));
+  for (int k = 1; k <= Directory.Count; ++k) {
+    const auto& bytes = Directory.Entries[static_cast<std::size_t>(k)]->Bytes;
+    contents.insert(contents.end(), bytes.begin(), bytes.end());
   }
-  return error;
+  return WriteAll(file, contents.data(), contents.size());
 }
 
 std::string SaveReport(int error, const std::string& path) {
@@ -162,22 +165,24 @@ void LoadDirectory() {
              "Alert me (Pellworth) about getting out a new version!");
   }
   SavedHeader = header;
+  // The record area in one read; a file that ends before the entries its header
+  // counts is a read error.
+  std::vector<std::uint8_t> area(EntrySize * static_cast<std::size_t>(count));
+  const bool complete = ReadExactly(file, area.data(), area.size());
+  file.Close();
+  if (!complete) FailLoad(ReadErrorText());
   for (int k = 1; k <= count; ++k) {
     std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
     if (!record) {
-      file.Close();
       FreeEntries();
       Host().RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+      std::abort();  // not reached: the run-time error ends the program
     }
-    // A file that ends before the entries its header counts is a read error.
-    if (!ReadExactly(file, record->Bytes.data(), EntrySize)) {
-      file.Close();
-      FailLoad(ReadErrorText());
-    }
+    std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(EntrySize) * (k - 1), EntrySize,
+                record->Bytes.begin());
     Directory.Entries[static_cast<std::size_t>(k)] = std::move(record);
     Directory.Count = static_cast<std::int16_t>(k);
   }
-  file.Close();
 }
 
 void SaveDirectory() {
@@ -201,7 +206,7 @@ void SaveDirectory() {
 bool CopyFile(const std::string& source, const std::string& dest) {
   tui::LastKey = 0;
   std::string target = WithoutTrailingSlashes(dest);
-  if (tui::DirExists(target)) target += "/" + tui::NameExtOf(source);
+  if (tui::DirExists(target)) target.append("/").append(tui::NameExtOf(source));
 
   Files& files = FileServices();
   bool failed = false;

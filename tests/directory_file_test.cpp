@@ -462,7 +462,7 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {"ShortWrite", ".TELIX.FON.", 1, 5}, DosDiskWriteError},
+      {"short write", {"ShortWrite", ".TELIX.FON.", 1}, DosDiskWriteError},
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
@@ -497,7 +497,7 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   // In place, a failure ends the program with the service's error.
   InjectFaults({{"Temp", "TELIX"}, {"Create", "TELIX.FON", DosAccessDenied}});
   EXPECT_EQ(Save(), DosAccessDenied);
-  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", 1, 2}});
+  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", 1}});
   EXPECT_EQ(Save(), DosDiskWriteError);
 }
 
