@@ -88,12 +88,16 @@ inline std::string MakeNumber(Sequence& random) {
   // Made-up numbers in the reserved 555-01xx block, with and without a long-distance prefix.
   const unsigned area = 200 + random.Below(700);
   const unsigned line = 100 + random.Below(100);
-  std::string local = "555-0" + std::to_string(line);
+  std::string local = "555-0";
+  local += std::to_string(line);
+  const std::string areaCode = std::to_string(area);
+  std::string number;
   switch (random.Below(3)) {
-    case 0: return local;
-    case 1: return "1-" + std::to_string(area) + "-" + local;
-    default: return "(" + std::to_string(area) + ") " + local;
+    case 0: break;
+    case 1: number.append("1-").append(areaCode).append("-"); break;
+    default: number.append("(").append(areaCode).append(") "); break;
   }
+  return number.append(local);
 }
 
 inline std::string TwoDigits(unsigned n) {
