@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/platform/headless.h"
-#include "support/watching_host.h"
 #include "tui/screen.h"
 
 namespace {
@@ -32,7 +32,7 @@ class ButtonTest : public ::testing::Test {
     EXPECT_FALSE(host.ScreenChangedSinceShown());
     EXPECT_EQ(tui::Mouse.ShowCount, 1) << "hides and shows pair up";
   }
-  // The bar of the exit dialog's shape, plus a second button with the hot letter S.
+  // Four buttons on row 5: two share the hot letter S, the last has none.
   void AddButtons() {
     bar.AddButton(5, 10, " ~Save ");
     bar.AddButton(5, 20, " ~Quit ");
@@ -48,9 +48,8 @@ class ButtonTest : public ::testing::Test {
   std::string Cells(int row, int col, int count) const {
     return host.RowText(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
   }
-  // Runs the bar over a fresh script and tells the number pressed.
-  int RunWith(const std::function<void()>& script) {
-    script();
+  // Runs the bar over the script pushed so far and tells the number pressed.
+  int RunBar() {
     bar.Run();
     return bar.Result;
   }
@@ -117,7 +116,7 @@ TEST_F(ButtonTest, HotLettersPressTheirButton) {
       {"lower case", [](WatchingHost& h) { h.PushChar('q'); }, 2, 60},
       {"upper case", [](WatchingHost& h) { h.PushChar('Q'); }, 2, 60},
       {"first of two with one letter", [](WatchingHost& h) { h.PushChar('s'); }, 1, 60},
-      {"Alt+letter is no hot key", [](WatchingHost& h) { h.PushExtended(16); h.PushChar(27); }, 0, 0},
+      {"Alt+Q is no hot key", [](WatchingHost& h) { h.PushExtended(16); h.PushChar(27); }, 0, 0},
       {"no letter for a label without ~", [](WatchingHost& h) { h.PushChar('n'); h.PushChar(27); }, 0, 0},
       {"Alt+] is no Esc", [](WatchingHost& h) { h.PushExtended(27); h.PushChar('q'); }, 2, 60},
       {"Esc flashes nothing", [](WatchingHost& h) { h.PushChar(27); }, 0, 0},
@@ -126,7 +125,8 @@ TEST_F(ButtonTest, HotLettersPressTheirButton) {
     bar.Done();
     host.NowMs = 0;
     AddButtons();
-    EXPECT_EQ(RunWith([&] { c.keys(host); }), c.result) << c.name;
+    c.keys(host);
+    EXPECT_EQ(RunBar(), c.result) << c.name;
     EXPECT_EQ(host.NowMs, c.flashMs) << c.name;
     EXPECT_TRUE(host.ScriptEmpty()) << c.name;
   }
@@ -153,7 +153,7 @@ TEST_F(ButtonTest, NavigationWrapsAndEnterOrSpacePressesTheCurrent) {
     bar.Done();
     AddButtons();
     for (const auto& k : c.keys) k.size() == 2 ? host.PushExtended(std::uint8_t(k[1])) : host.PushChar(std::uint8_t(k[0]));
-    EXPECT_EQ(RunWith([] {}), c.result) << c.name;
+    EXPECT_EQ(RunBar(), c.result) << c.name;
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(ButtonTest, OneButtonStaysSelected) {
   host.PushChar('\t');
   host.PushExtended(tui::scan::ShiftTab);
   host.PushChar('\r');
-  EXPECT_EQ(RunWith([] {}), 1);
+  EXPECT_EQ(RunBar(), 1);
   EXPECT_EQ(host.AttrAt(5, 10), 0x70);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ButtonTest, PressReleasedOffTheButtonChoosesNothing) {
   host.PushMouse(5, 70, LeftButton, 6);   // dragged off, still held
   host.PushMouse(5, 70, 0, 2);            // released off the button
   host.PushChar(27);
-  EXPECT_EQ(RunWith([] {}), 0);
+  EXPECT_EQ(RunBar(), 0);
   EXPECT_EQ(CurrentNumber(), 2) << "the button under the press stays current";
   EXPECT_EQ(Cells(5, 20, 7), " Quit \xDC") << "popped back up";
   EXPECT_EQ(host.AttrAt(5, 20), 0x70);
@@ -205,7 +205,7 @@ TEST_F(ButtonTest, ClickOnAButtonPressesIt) {
   host.PushMouse(5, 31, LeftButton, 3);
   host.PushMouse(5, 36, LeftButton, 3);  // moved along the label
   host.PushMouse(5, 36, 0, 2);
-  EXPECT_EQ(RunWith([] {}), 3);
+  EXPECT_EQ(RunBar(), 3);
   EXPECT_EQ(CurrentNumber(), 3);
   EXPECT_EQ(Cells(5, 30, 8), " Sound \xDC");
   EXPECT_EQ(host.NowMs, 0u) << "a click does not flash";
@@ -246,6 +246,34 @@ TEST_F(ButtonTest, SelectNumberAndAddButton) {
   EXPECT_EQ(bar.First, nullptr);
   EXPECT_EQ(bar.Current, nullptr);
   EXPECT_EQ(host.CharAt(5, 51), 'E') << "Done leaves the screen alone";
+}
+
+// A descendant that replaces HandleEvent keeps the generic loop and the helpers.
+class LetterXBar : public tui::ButtonBar {
+ public:
+  int Events = 0;
+  bool HandleEvent(tui::KeyCode& key) override {
+    ++Events;
+    if (key == "x") {
+      Result = NumberOf(Current);
+      return true;
+    }
+    return ButtonBar::HandleEvent(key);
+  }
+};
+
+TEST_F(ButtonTest, DescendantReplacesHandleEvent) {
+  LetterXBar mine;
+  mine.AddButton(5, 10, " ~Save ");
+  mine.AddButton(5, 20, " None ");
+  tui::KeyCode empty;
+  mine.FindHotKey(empty);
+  EXPECT_TRUE(empty.empty()) << "no key matches a button without a hot letter";
+  host.PushChar('\t');
+  host.PushChar('x');
+  mine.Run();
+  EXPECT_EQ(mine.Result, 2);
+  EXPECT_EQ(mine.Events, 2) << "the navigation key goes on to HandleEvent too";
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndButtons) {
   } cases[] = {
       {"buttons wider than the text", "Hi", "~One;~Two;~Three", 8, 25, 30, 6,
        {{27, " One "}, {36, " Two "}, {45, " Three "}}},
-      {"two lines, counted trimmed", "Line one;  two  ", "", 8, 33, 14, 7, {{38, " OK "}}},
+      {"two lines, counted trimmed", "Line one;   two   ", "", 8, 33, 14, 7, {{38, " OK "}}},
       {"ten choices at most", "?", "a;b;c;d;e;f;g;h;i;j;k", 8, 10, 61, 6, {{12, " a "}, {66, " j "}}},
       {"labels cut to 40", "?", std::string(50, 'x'), 8, 18, 44, 6, {{20, " " + std::string(39, 'x')}}},
   };
@@ -121,13 +121,20 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndButtons) {
     for (const auto& [col, label] : c.buttons)
       EXPECT_EQ(Seen(buttonRow, col, static_cast<int>(label.size())), label) << c.name;
   }
+  // The eleventh choice is left out: it would stand at column 72, and the selection
+  // wraps from the first button to the tenth.
+  seen.reset();
+  host.PushExtended(tui::scan::ShiftTab);
+  host.PushChar('\r');
+  EXPECT_EQ(Ask("?", "a;b;c;d;e;f;g;h;i;j;k"), 10);
+  EXPECT_NE(Seen(11, 72, 3), " k ");
 }
 
 TEST_F(MessageBoxTest, LinesKeepTheirBlanks) {
   host.PushChar(27);
-  Ask("Line one;  two  ", "");
-  EXPECT_EQ(Seen(10, 37, 7), "  two  ");
-  EXPECT_EQ(SeenAttr(10, 37), 0x6E);
+  Ask("Line one;   two   ", "");
+  EXPECT_EQ(Seen(10, 36, 9), "   two   ");
+  EXPECT_EQ(SeenAttr(10, 36), 0x6E);
 }
 
 TEST_F(MessageBoxTest, ChoicesWithoutAHotLetter) {

@@ -221,7 +221,7 @@ void ButtonBar::FindHotKey(KeyCode& key) {
     if (key == b->HotKey || letter == b->HotKey) {
       if (Current != nullptr) Current->Unselect();
       Current = b;
-      key = " ";
+      key.assign(1, ' ');
       Current->Select();
       return;
     }
