@@ -11,7 +11,7 @@
 
 namespace {
 
-using testing_support::EntrySpec;
+using testing_support::EntryFields;
 
 constexpr std::uint8_t Frame = 0xBA;  // the double frame's side
 
@@ -51,7 +51,7 @@ TEST_F(EntryListTest, ListLinesShowEveryFieldInItsColumns) {
     bool monochrome;
     bool carry;  // drawn in CarryAttr, else BarAttr
     int n;
-    EntrySpec entry;
+    EntryFields entry;
     std::string expected;  // the 64 cells from column 2
   } cases[] = {
       {"entry 7, never called", false, false, 7, {"Mary's BBS", "555-1234", "123191", 0},
@@ -88,10 +88,10 @@ TEST_F(EntryListTest, EveryByteOfANameShowsAsItsGlyph) {
   std::string bytes;
   for (int b = 1; b <= 31; ++b) bytes += static_cast<char>(b);
   for (int b = 128; b <= 255; ++b) bytes += static_cast<char>(b);
-  std::vector<EntrySpec> specs;
-  for (std::size_t at = 0; at < bytes.size(); at += 25) specs.push_back({bytes.substr(at, 25), "", "", 0});
-  testing_support::FillDirectory(specs);
-  editor::ListView.VisibleRows = static_cast<std::int16_t>(specs.size());
+  std::vector<EntryFields> chunks;
+  for (std::size_t at = 0; at < bytes.size(); at += 25) chunks.push_back({bytes.substr(at, 25), "", "", 0});
+  testing_support::FillDirectory(chunks);
+  editor::ListView.VisibleRows = static_cast<std::int16_t>(chunks.size());
   editor::DrawPage(1);
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     const int row = 6 + static_cast<int>(k / 25);
@@ -99,7 +99,7 @@ TEST_F(EntryListTest, EveryByteOfANameShowsAsItsGlyph) {
     ASSERT_EQ(host.CharAt(row, col), static_cast<std::uint8_t>(bytes[k])) << "byte " << k;
   }
   // The last, short chunk is filled with NULs, which show as blank cells.
-  EXPECT_EQ(host.CharAt(6 + static_cast<int>(specs.size()) - 1, 31), ' ');
+  EXPECT_EQ(host.CharAt(6 + static_cast<int>(chunks.size()) - 1, 31), ' ');
 }
 
 TEST_F(EntryListTest, ScrollBarPositions) {

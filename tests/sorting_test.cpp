@@ -22,7 +22,7 @@ using editor::ByName;
 using editor::ByTimes;
 using editor::DialEntry;
 using editor::SortOrder;
-using testing_support::EntrySpec;
+using testing_support::EntryFields;
 
 // The exchange sort with the middle element as the dividing value, written out the
 // plain recursive way, on a copy of the table; then the reversal for dates and counts.
@@ -106,7 +106,7 @@ TEST_F(SortingTest, KeysAreBuiltFromTheRawBytes) {
   const std::string nulName(25, '\0');
   struct Case {
     const char* what;
-    EntrySpec entry;
+    EntryFields entry;
     SortOrder order;
     std::string key;
   } cases[] = {
@@ -140,7 +140,7 @@ TEST_F(SortingTest, SmallDirectoriesComeOutInTheirOrder) {
   struct Case {
     const char* what;
     SortOrder order;
-    std::vector<EntrySpec> entries;
+    std::vector<EntryFields> entries;
     std::vector<std::string> expected;  // names up to their first NUL; "*" matches any
   } cases[] = {
       {"by name, blank names last", ByName,
@@ -178,7 +178,7 @@ TEST_F(SortingTest, ManyEqualKeysLandWhereTheAlgorithmPutsThem) {
   // 300 records over 7 keys per order, every record distinct: where the equal keys end up
   // shows whether the passes compare and exchange exactly as the reference does.
   std::mt19937 random(1992);
-  std::vector<EntrySpec> entries;
+  std::vector<EntryFields> entries;
   for (int k = 0; k < 300; ++k) {
     const int key = static_cast<int>(random() % 7);
     static const char* const dates[] = {"010192", "123191", "      ", "063090"};
@@ -201,7 +201,7 @@ TEST_F(SortingTest, ManyEqualKeysLandWhereTheAlgorithmPutsThem) {
 
 TEST_F(SortingTest, WorstCaseInputCompletesWithTheReferenceCounts) {
   const auto ranks = testing_support::QuickSortWorstCaseRanks(999);
-  std::vector<EntrySpec> entries;
+  std::vector<EntryFields> entries;
   for (int rank : ranks) entries.push_back({"BBS", "", "", static_cast<std::uint16_t>(rank)});
   testing_support::FillDirectory(entries);
 
@@ -220,7 +220,7 @@ TEST_F(SortingTest, WorstCaseInputCompletesWithTheReferenceCounts) {
 
 TEST_F(SortingTest, RandomAndOrderedInputsMatchTheReference) {
   std::mt19937 random(7);
-  std::vector<EntrySpec> entries;
+  std::vector<EntryFields> entries;
   for (int k = 0; k < 999; ++k) {
     char date[7];
     std::snprintf(date, sizeof date, "%02u%02u%02u", static_cast<unsigned>(1 + random() % 12),

@@ -18,32 +18,32 @@ void PutField(editor::DialEntry& entry, std::size_t offset, std::size_t size,
 
 }  // namespace
 
-std::unique_ptr<editor::DialEntry> MakeEntry(const EntrySpec& spec) {
+std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields) {
   auto entry = std::make_unique<editor::DialEntry>();
-  PutField(*entry, 0, 25, spec.Name);
-  PutField(*entry, 25, 17, spec.Number);
-  PutField(*entry, 58, 6, spec.LastOn);
-  entry->Bytes[64] = static_cast<std::uint8_t>(spec.TimesCalled & 0xFF);
-  entry->Bytes[65] = static_cast<std::uint8_t>(spec.TimesCalled >> 8);
+  PutField(*entry, 0, 25, fields.Name);
+  PutField(*entry, 25, 17, fields.Number);
+  PutField(*entry, 58, 6, fields.LastOn);
+  entry->Bytes[64] = static_cast<std::uint8_t>(fields.TimesCalled & 0xFF);
+  entry->Bytes[65] = static_cast<std::uint8_t>(fields.TimesCalled >> 8);
   return entry;
 }
 
-void FillDirectory(const std::vector<EntrySpec>& specs) {
+void FillDirectory(const std::vector<EntryFields>& entries) {
   ClearDirectory();
-  const std::size_t n = std::min<std::size_t>(specs.size(), editor::MaxEntries);
-  for (std::size_t i = 0; i < n; ++i) editor::Directory.Entries[i + 1] = MakeEntry(specs[i]);
+  const std::size_t n = std::min<std::size_t>(entries.size(), editor::MaxEntries);
+  for (std::size_t i = 0; i < n; ++i) editor::Directory.Entries[i + 1] = MakeEntry(entries[i]);
   editor::Directory.Count = static_cast<std::int16_t>(n);
 }
 
 void FillNumberedDirectory(int n) {
-  std::vector<EntrySpec> specs;
+  std::vector<EntryFields> all;
   for (int i = 1; i <= n; ++i) {
     char number[18];
     std::snprintf(number, sizeof number, "555-%04d", i);
-    specs.push_back({"BBS " + std::to_string(i), number, "010192",
+    all.push_back({"BBS " + std::to_string(i), number, "010192",
                      static_cast<std::uint16_t>(n - i)});
   }
-  FillDirectory(specs);
+  FillDirectory(all);
 }
 
 void ClearDirectory() {

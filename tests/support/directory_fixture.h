@@ -14,17 +14,17 @@ namespace testing_support {
 
 // The fields of one record as stored. Each text is taken byte for byte (NUL bytes
 // included) and filled with NUL bytes to the field's size, or cut to it.
-struct EntrySpec {
+struct EntryFields {
   std::string Name;
   std::string Number;
   std::string LastOn;  // six characters MMDDYY; empty gives six NULs
   std::uint16_t TimesCalled = 0;
 };
 
-std::unique_ptr<editor::DialEntry> MakeEntry(const EntrySpec& spec);
+std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields);
 
 // Replaces the directory's entries with these, in this order, and sets Count.
-void FillDirectory(const std::vector<EntrySpec>& specs);
+void FillDirectory(const std::vector<EntryFields>& entries);
 // N entries named "BBS 1" to "BBS N", numbers "555-0001"..., each called N - i times.
 void FillNumberedDirectory(int n);
 // Releases every record and sets Count 0.
