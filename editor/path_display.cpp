@@ -1,0 +1,14 @@
+// The path line's conversion from the host's UTF-8 text to code page 437 cells.
+#include "editor/entry_list.h"
+#include "tui/platform/cp437.h"
+
+namespace editor {
+
+std::string PathForDisplay(std::string_view hostPath) {
+  // Each character shows as its CP437 glyph; one without a glyph, a control
+  // character or a malformed byte shows as "?", so no byte of a path can reach the
+  // terminal as a control sequence.
+  return tui::platform::Utf8ToCp437(hostPath, '?');
+}
+
+}  // namespace editor

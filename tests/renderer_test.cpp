@@ -1,0 +1,182 @@
+// The renderer's bytes, played into a terminal emulator, must show exactly the cell
+// grid: glyphs, colours and blink, after every flush of a series of changes.
+#include "tui/platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/vterm_screen.h"
+#include "tui/platform/cp437.h"
+
+namespace {
+
+using testing_support::VtermCell;
+using testing_support::VtermScreen;
+using tui::platform::CellBuffer;
+using tui::platform::ColourMode;
+using tui::platform::CursorState;
+using tui::platform::Renderer;
+using tui::platform::ScreenCell;
+
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint32_t Vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Fails when a byte below 32 (or DEL) is sent outside an escape sequence: a control
+// character in the content would move the cursor or worse.
+void ExpectNoBareControls(const std::string& out) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b == 0x1B) {
+      ASSERT_LT(i + 1, out.size()) << "an escape at the very end";
+      if (out[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x3F)
+          ++j;
+        ASSERT_LT(j, out.size());
+        ASSERT_GE(static_cast<unsigned char>(out[j]), 0x40) << "a broken control sequence at " << i;
+        i = j;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    ASSERT_GE(b, 0x20) << "control byte " << int(b) << " at " << i;
+    ASSERT_NE(b, 0x7F) << "DEL at " << i;
+  }
+}
+
+void ExpectScreenShows(const VtermScreen& term, const CellBuffer& cells, ColourMode mode) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell want = cells.At(row, col);
+      const VtermCell got = term.CellAt(row, col);
+      SCOPED_TRACE(testing::Message() << "cell " << row << "," << col << " ch " << int(want.Ch)
+                                      << " attr " << int(want.Attr));
+      ASSERT_EQ(got.Glyph, tui::platform::Cp437ToUnicode(want.Ch));
+      ASSERT_EQ(got.Blink, (want.Attr & 0x80) != 0);
+      ASSERT_FALSE(got.Fg.Default);
+      ASSERT_FALSE(got.Bg.Default);
+      if (mode == ColourMode::TrueColour) {
+        ASSERT_EQ(got.Fg.Rgb, Vga[want.Attr & 15]);
+        ASSERT_EQ(got.Bg.Rgb, Vga[(want.Attr >> 4) & 7]);
+      } else {
+        ASSERT_EQ(got.Fg.Index, AnsiOfPc[want.Attr & 7] + (want.Attr & 8));
+        ASSERT_EQ(got.Bg.Index, AnsiOfPc[(want.Attr >> 4) & 7]);
+      }
+    }
+  }
+}
+
+class RendererColours : public testing::TestWithParam<ColourMode> {};
+
+TEST_P(RendererColours, EmulatorMatchesTheBufferAfterEveryFlushOfRandomChanges) {
+  Renderer renderer(GetParam());
+  VtermScreen term;
+  CellBuffer cells;
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> byte(0, 255), index(0, 1999), count(0, 300);
+  for (int round = 0; round < 60; ++round) {
+    const int changes = round == 0 ? 2000 : count(random);
+    for (int i = 0; i < changes; ++i) {
+      const int at = round == 0 ? i : index(random);
+      cells.Set(at, ScreenCell{static_cast<std::uint8_t>(byte(random)), static_cast<std::uint8_t>(byte(random))});
+    }
+    if (round % 7 == 3) {  // a run of equal cells, as fills and scrolls make
+      for (int col = 1; col <= 80; ++col) cells.At(12, col) = ScreenCell{' ', 0x1F};
+    }
+    const CursorState cursor{1 + round % 25, 1 + (round * 7) % 80, round % 2 == 0};
+    const std::string out = renderer.Render(cells, cursor);
+    ExpectNoBareControls(out);
+    term.Feed(out);
+    ExpectScreenShows(term, cells, GetParam());
+    EXPECT_EQ(term.CursorVisible(), cursor.Visible);
+    if (cursor.Visible) {
+      EXPECT_EQ(term.CursorRow(), cursor.Row);
+      EXPECT_EQ(term.CursorCol(), cursor.Col);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererColours,
+                         testing::Values(ColourMode::Indexed16, ColourMode::TrueColour));
+
+TEST(Renderer, EveryCodeShowsItsGlyph) {
+  Renderer renderer(ColourMode::Indexed16);
+  VtermScreen term;
+  CellBuffer cells;
+  for (int code = 0; code < 256; ++code) cells.Set(code, ScreenCell{static_cast<std::uint8_t>(code), 7});
+  const std::string out = renderer.Render(cells, CursorState{1, 1, false});
+  ExpectNoBareControls(out);
+  term.Feed(out);
+  for (int code = 0; code < 256; ++code)
+    EXPECT_EQ(term.CellAt(code / 80 + 1, code % 80 + 1).Glyph, tui::platform::Cp437ToUnicode(static_cast<std::uint8_t>(code)))
+        << "code " << code;
+  // A few glyphs by their look, so the table itself is checked too.
+  const std::pair<int, char32_t> known[] = {{0, U' '},    {1, U'☺'},   {3, U'♥'},  {10, U'◙'},
+                                            {13, U'♪'},   {27, U'←'},  {65, U'A'}, {127, U'⌂'},
+                                            {128, U'Ç'},  {176, U'░'}, {179, U'│'}, {201, U'╔'},
+                                            {219, U'█'},  {225, U'ß'}, {254, U'■'}, {255, U'\u00A0'}};
+  for (auto [code, glyph] : known)
+    EXPECT_EQ(term.CellAt(code / 80 + 1, code % 80 + 1).Glyph, glyph) << "code " << code;
+}
+
+TEST(Renderer, SendsOnlyWhatChanged) {
+  Renderer renderer(ColourMode::Indexed16);
+  CellBuffer cells;
+  const CursorState hidden{1, 1, false};
+  EXPECT_GT(renderer.Render(cells, hidden).size(), 2000u);
+  EXPECT_EQ(renderer.Render(cells, hidden), "") << "nothing changed, nothing sent";
+  EXPECT_FALSE(renderer.Damaged(cells));
+  cells.At(10, 40) = ScreenCell{'X', 7};
+  EXPECT_TRUE(renderer.Damaged(cells));
+  const std::string one = renderer.Render(cells, hidden);
+  EXPECT_EQ(one, "\x1b[10;40HX");
+  cells.At(10, 41) = ScreenCell{'Y', 7};
+  EXPECT_EQ(renderer.Render(cells, hidden), "Y") << "the cursor is already there";
+  renderer.Invalidate();
+  EXPECT_GT(renderer.Render(cells, hidden).size(), 2000u) << "after Invalidate everything is sent";
+}
+
+TEST(Renderer, MonochromeShowsAttributesAsAMonochromeAdapterDoes) {
+  struct Case {
+    std::uint8_t Attr;
+    bool Bold, Underline, Reverse, Blink, Blank;
+  };
+  const Case cases[] = {
+      {0x07, false, false, false, false, false}, {0x0F, true, false, false, false, false},
+      {0x01, false, true, false, false, false},  {0x09, true, true, false, false, false},
+      {0x70, false, false, true, false, false},  {0x87, false, false, false, true, false},
+      {0xF0, false, false, true, true, false},   {0x00, false, false, false, false, true},
+      {0x1F, true, false, false, false, false},  {0x17, false, false, false, false, false},
+  };
+  Renderer renderer(ColourMode::Monochrome);
+  VtermScreen term;
+  CellBuffer cells;
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) cells.At(1, i + 1) = ScreenCell{'M', cases[i].Attr};
+  std::string out = renderer.Render(cells, CursorState{1, 1, false});
+  // Then in the other order, so every transition between looks is sent as a difference.
+  for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+    cells.At(2, i + 1) = ScreenCell{'M', cases[std::size(cases) - 1 - i].Attr};
+  out += renderer.Render(cells, CursorState{1, 1, false});
+  term.Feed(out);
+  for (int row = 1; row <= 2; ++row) {
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+      const Case& c = cases[row == 1 ? i : std::size(cases) - 1 - i];
+      const VtermCell got = term.CellAt(row, i + 1);
+      SCOPED_TRACE(testing::Message() << "attr " << int(c.Attr) << " row " << row);
+      EXPECT_EQ(got.Bold, c.Bold);
+      EXPECT_EQ(got.Underline, c.Underline);
+      EXPECT_EQ(got.Reverse, c.Reverse);
+      EXPECT_EQ(got.Blink, c.Blink);
+      EXPECT_EQ(got.Glyph, c.Blank ? U' ' : U'M');
+      EXPECT_TRUE(got.Fg.Default) << "no colour on a monochrome display";
+      EXPECT_TRUE(got.Bg.Default);
+    }
+  }
+}
+
+}  // namespace

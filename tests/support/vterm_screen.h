@@ -1,0 +1,63 @@
+// A terminal emulator (libvterm) that tests feed with what the program writes, and
+// then read back as a user would see it: each cell's glyph and colours, the cursor,
+// and which mouse reports the program asked the terminal for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace testing_support {
+
+struct VtermColour {
+  bool Default = true;   // the terminal's default colour (after SGR 0, with no colour set)
+  bool Indexed = false;  // one of the palette's colours
+  int Index = -1;        // palette index (ANSI order: 0 black, 1 red, ... 8-15 bright)
+  std::uint32_t Rgb = 0; // 0xRRGGBB for a 24-bit colour
+};
+
+struct VtermCell {
+  char32_t Glyph = U' ';
+  VtermColour Fg, Bg;
+  bool Bold = false, Blink = false, Reverse = false, Underline = false;
+};
+
+class VtermScreen {
+ public:
+  explicit VtermScreen(int rows = 25, int cols = 80);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  void Resize(int rows, int cols);
+
+  // 1-based cell positions.
+  VtermCell CellAt(int row, int col) const;
+  std::string RowText(int row) const;  // the row's glyphs as UTF-8, a blank for empty cells
+  bool ScreenContains(std::string_view utf8) const;
+
+  int CursorRow() const;  // 1-based
+  int CursorCol() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  int CursorShape() const { return cursorShape_; }  // 1 block, 2 underline, 3 bar
+  // 0 none, 1 clicks, 2 clicks and drags, 3 all motion.
+  int MouseMode() const { return mouseMode_; }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+
+ private:
+  static int OnTermProp(int prop, void* value, void* user);  // settermprop
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int rows_, cols_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 1;
+  int mouseMode_ = 0;
+};
+
+}  // namespace testing_support

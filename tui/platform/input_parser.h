@@ -1,0 +1,85 @@
+// The terminal's input bytes as the PC keyboard's keys and the mouse driver's reports.
+//
+// Bytes go in with Push, as they come from the terminal, in reads of any size: a
+// sequence may be split across reads and one read may hold many. Events come out of
+// Take: a key as the character code the PC keyboard gives, or NUL and the scan code
+// of an extended key; a mouse report as a text cell and the buttons held. A lone Esc
+// is only known to be the Esc key when nothing follows it for a short time, so the
+// parser holds it until its deadline (EscDeadline tells when, so the caller can sleep
+// until then) and takes the time from its caller, which makes it testable without
+// sleeping. Sequences the parser does not know are swallowed whole.
+//
+// Understood: the xterm family (xterm, tmux, screen, VTE, ...) with and without
+// application cursor keys (CSI A or SS3 A), modifiers as CSI 1;5H and CSI 5;5~, rxvt
+// (CSI 7~/8~ for Home/End, CSI 5^ etc. for Ctrl, CSI 2$ for Shift), the Linux console
+// (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
+// (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tui::platform {
+
+struct InputEvent {
+  enum class Kind : std::uint8_t { Key, Mouse };
+  Kind Type = Kind::Key;
+  std::uint8_t Ch = 0;       // a key's character code; 0 for an extended key
+  std::uint8_t Scan = 0;     // an extended key's scan code
+  int Row = 1, Col = 1;      // a mouse report's text cell, within 25 x 80
+  std::uint16_t Buttons = 0; // bit 0 left, bit 1 right, bit 2 middle; 0 when released
+
+  static InputEvent Char(std::uint8_t ch) { return {Kind::Key, ch, 0, 1, 1, 0}; }
+  static InputEvent Extended(std::uint8_t scan) { return {Kind::Key, 0, scan, 1, 1, 0}; }
+  static InputEvent MouseAt(int row, int col, std::uint16_t buttons) {
+    return {Kind::Mouse, 0, 0, row, col, buttons};
+  }
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+class InputParser {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using TimePoint = Clock::time_point;
+
+  static constexpr std::chrono::milliseconds DefaultEscDelay{25};
+  explicit InputParser(std::chrono::milliseconds escDelay = DefaultEscDelay) : escDelay_(escDelay) {}
+
+  // Bytes read from the terminal at time Now.
+  void Push(std::string_view bytes, TimePoint now);
+  // The next complete event, if any. At or after the deadline an incomplete
+  // sequence is settled: a lone Esc becomes the Esc key, anything else is dropped.
+  std::optional<InputEvent> Take(TimePoint now);
+  // When the bytes held now settle, if the parser is waiting for the rest of a sequence.
+  std::optional<TimePoint> EscDeadline() const;
+  // Whether bytes are held that have not yet become events.
+  bool Pending() const { return start_ < buffer_.size(); }
+
+  // The Esc delay the environment asks for: ESCDELAY in milliseconds when set, else 25.
+  static std::chrono::milliseconds EscDelayFromEnvironment();
+
+ private:
+  enum class Outcome { Event, Swallowed, NeedMore };
+  struct Step {
+    Outcome Result = Outcome::NeedMore;
+    std::size_t Used = 0;
+    InputEvent Event{};
+  };
+  Step ParseOne(std::string_view s, bool expired);
+  Step ParseEscape(std::string_view s, bool expired);
+  Step ParseCsi(std::string_view s, bool expired);
+  Step ParseSs3(std::string_view s, bool expired);
+  Step MouseReport(int code, int x, int y, bool release, std::size_t used);
+
+  std::chrono::milliseconds escDelay_;
+  std::string buffer_;
+  std::size_t start_ = 0;     // bytes before this are taken
+  TimePoint headSince_{};     // when the first byte held arrived (or later)
+  TimePoint lastPush_{};
+  std::uint16_t buttons_ = 0; // the mouse buttons held, as the reports tell
+};
+
+}  // namespace tui::platform

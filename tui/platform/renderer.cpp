@@ -1,0 +1,237 @@
+#include "tui/platform/renderer.h"
+
+#include <cstring>
+
+#include "tui/platform/cp437.h"
+
+namespace tui::platform {
+
+namespace {
+
+// PC colour numbers 0-7 (blue first) as ANSI colour numbers (red first).
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA text palette; colour 6 is brown, not dark yellow.
+constexpr std::uint32_t VgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += digits[--len];
+}
+
+void AppendParam(std::string& out, bool& first, int n) {
+  if (!first) out += ';';
+  first = false;
+  AppendNumber(out, n);
+}
+
+// How a monochrome adapter shows an attribute.
+struct MonoLook {
+  bool Hidden = false, Intense = false, Underline = false, Reverse = false, Blink = false;
+};
+
+MonoLook MonoLookOf(std::uint8_t attr) {
+  MonoLook look;
+  const int fg = attr & 0x07, bg = (attr >> 4) & 0x07;
+  look.Blink = (attr & 0x80) != 0;
+  if (fg == 0 && bg == 0) {
+    look.Hidden = true;  // black on black: nothing shows
+  } else if (fg == 0 && bg == 7) {
+    look.Reverse = true;
+  } else {
+    look.Intense = (attr & 0x08) != 0;
+    look.Underline = fg == 1 && bg == 0;
+  }
+  return look;
+}
+
+void AppendColour(std::string& out, bool& first, ColourMode mode, int pc, bool background) {
+  if (mode == ColourMode::TrueColour) {
+    const std::uint32_t rgb = VgaPalette[pc];
+    AppendParam(out, first, background ? 48 : 38);
+    AppendParam(out, first, 2);
+    AppendParam(out, first, static_cast<int>(rgb >> 16));
+    AppendParam(out, first, static_cast<int>((rgb >> 8) & 0xFF));
+    AppendParam(out, first, static_cast<int>(rgb & 0xFF));
+    return;
+  }
+  const int ansi = AnsiOfPc[pc & 7];
+  if (background) AppendParam(out, first, 40 + ansi);
+  else AppendParam(out, first, (pc & 8 ? 90 : 30) + ansi);
+}
+
+}  // namespace
+
+void Renderer::Invalidate() {
+  frontValid_ = false;
+  positionKnown_ = false;
+  penKnown_ = false;
+  cursorVisibilityKnown_ = false;
+}
+
+bool Renderer::Damaged(const CellBuffer& cells) const {
+  return !frontValid_ ||
+         std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * ScreenCellCount) != 0;
+}
+
+void Renderer::AppendFullPen(std::string& out, std::uint8_t attr) {
+  out += "\x1b[0";
+  bool first = false;
+  if (mode_ == ColourMode::Monochrome) {
+    const MonoLook look = MonoLookOf(attr);
+    if (look.Intense) AppendParam(out, first, 1);
+    if (look.Underline) AppendParam(out, first, 4);
+    if (look.Blink && !look.Hidden) AppendParam(out, first, 5);
+    if (look.Reverse) AppendParam(out, first, 7);
+  } else {
+    if (attr & 0x80) AppendParam(out, first, 5);
+    AppendColour(out, first, mode_, attr & 0x0F, false);
+    AppendColour(out, first, mode_, (attr >> 4) & 0x07, true);
+  }
+  out += 'm';
+}
+
+void Renderer::AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to) {
+  std::string params;
+  bool first = true;
+  if (mode_ == ColourMode::Monochrome) {
+    const MonoLook a = MonoLookOf(from), b = MonoLookOf(to);
+    if (a.Intense != b.Intense) AppendParam(params, first, b.Intense ? 1 : 22);
+    if (a.Underline != b.Underline) AppendParam(params, first, b.Underline ? 4 : 24);
+    const bool blinkA = a.Blink && !a.Hidden, blinkB = b.Blink && !b.Hidden;
+    if (blinkA != blinkB) AppendParam(params, first, blinkB ? 5 : 25);
+    if (a.Reverse != b.Reverse) AppendParam(params, first, b.Reverse ? 7 : 27);
+  } else {
+    if ((from ^ to) & 0x80) AppendParam(params, first, to & 0x80 ? 5 : 25);
+    if ((from ^ to) & 0x0F) AppendColour(params, first, mode_, to & 0x0F, false);
+    if ((from ^ to) & 0x70) AppendColour(params, first, mode_, (to >> 4) & 0x07, true);
+  }
+  if (params.empty()) return;
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+}
+
+void Renderer::SetPen(std::string& out, std::uint8_t attr) {
+  if (penKnown_ && pen_ == attr) return;
+  // A change of a few attributes is shorter as a difference; from an unknown pen
+  // everything must be said.
+  if (!penKnown_) {
+    AppendFullPen(out, attr);
+  } else {
+    std::string diff, full;
+    AppendPenDifference(diff, pen_, attr);
+    AppendFullPen(full, attr);
+    out += diff.size() <= full.size() ? diff : full;
+  }
+  pen_ = attr;
+  penKnown_ = true;
+}
+
+void Renderer::MoveTo(std::string& out, int row, int col, const CellBuffer& cells) {
+  if (positionKnown_ && row_ == row && col_ == col) return;
+  // Candidates: the absolute move, and where the cursor is known the relative ones;
+  // on the same row a short gap of cells the terminal already shows in the current
+  // pen is cheaper to print again.
+  std::string best = "\x1b[";
+  if (row != 1 || col != 1) {
+    AppendNumber(best, row);
+    if (col != 1) {
+      best += ';';
+      AppendNumber(best, col);
+    }
+  }
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  auto relative = [](int n, char up, char down) {
+    std::string s = "\x1b[";
+    const int count = n < 0 ? -n : n;
+    if (count != 1) AppendNumber(s, count);
+    s += n < 0 ? up : down;
+    return s;
+  };
+  if (positionKnown_) {
+    std::string vertical, horizontal;
+    if (row != row_) {
+      vertical = relative(row - row_, 'A', 'B');
+      std::string absolute = "\x1b[";
+      AppendNumber(absolute, row);
+      absolute += 'd';
+      if (absolute.size() < vertical.size()) vertical = absolute;
+    }
+    if (col != col_) {
+      horizontal = relative(col - col_, 'D', 'C');
+      std::string absolute = "\x1b[";
+      if (col != 1) AppendNumber(absolute, col);
+      absolute += 'G';
+      if (absolute.size() < horizontal.size()) horizontal = absolute;
+    }
+    consider(vertical + horizontal);
+    if (row == row_ && col > col_ && col - col_ < static_cast<int>(best.size()) && penKnown_) {
+      std::string reprint;
+      bool cheap = true;
+      for (int c = col_; c < col && cheap; ++c) {
+        const ScreenCell shown = front_[CellBuffer::Index(row, c)];
+        const ScreenCell wanted = cells.At(row, c);
+        const std::string_view glyph = Cp437ToUtf8(shown.Ch);
+        cheap = frontValid_ && shown == wanted && shown.Attr == pen_ && glyph.size() == 1 &&
+                !(mode_ == ColourMode::Monochrome && MonoLookOf(shown.Attr).Hidden);
+        reprint += glyph;
+      }
+      if (cheap) consider(reprint);
+    }
+  }
+  out += best;
+  row_ = row;
+  col_ = col;
+  positionKnown_ = true;
+}
+
+std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor) {
+  std::string out;
+  const bool cellsChanged = Damaged(cells);
+  const bool wantVisible = cursor.Visible;
+  // The cursor stays out of sight while cells are drawn, so it never flickers
+  // through the frame.
+  if (cellsChanged && (!cursorVisibilityKnown_ || cursorVisible_)) {
+    out += "\x1b[?25l";
+    cursorVisible_ = false;
+    cursorVisibilityKnown_ = true;
+  }
+  if (cellsChanged) {
+    for (int index = 0; index < ScreenCellCount; ++index) {
+      const ScreenCell cell = cells.Cells()[static_cast<std::size_t>(index)];
+      if (frontValid_ && front_[static_cast<std::size_t>(index)] == cell) continue;
+      const int row = index / ScreenCols + 1, col = index % ScreenCols + 1;
+      MoveTo(out, row, col, cells);
+      SetPen(out, cell.Attr);
+      const bool hidden = mode_ == ColourMode::Monochrome && MonoLookOf(cell.Attr).Hidden;
+      out += hidden ? std::string_view(" ") : Cp437ToUtf8(cell.Ch);
+      front_[static_cast<std::size_t>(index)] = cell;
+      if (col == ScreenCols) positionKnown_ = false;
+      else ++col_;
+    }
+    frontValid_ = true;
+  }
+  const int row = cursor.Row < 1 ? 1 : cursor.Row > ScreenRows ? ScreenRows : cursor.Row;
+  const int col = cursor.Col < 1 ? 1 : cursor.Col > ScreenCols ? ScreenCols : cursor.Col;
+  if (wantVisible) MoveTo(out, row, col, cells);
+  if (!cursorVisibilityKnown_ || cursorVisible_ != wantVisible) {
+    out += wantVisible ? "\x1b[?25h" : "\x1b[?25l";
+    cursorVisible_ = wantVisible;
+    cursorVisibilityKnown_ = true;
+  }
+  return out;
+}
+
+}  // namespace tui::platform

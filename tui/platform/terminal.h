@@ -1,0 +1,115 @@
+// The platform of the real program: the 80x25 screen drawn at the top-left of the
+// controlling terminal, keys and mouse reports read from it, the speaker on the sound
+// card, the files on the host.
+//
+// The terminal is put in raw mode for the run and given back as it was on every way
+// out: Exit, RunTimeError, the end of main (the destructor), SIGINT/SIGTERM/SIGHUP/
+// SIGQUIT (acted on at the next input query, Delay or Sound, exit code 128 + signal)
+// and a hang-up of the terminal; a crash signal restores the settings with
+// async-signal-safe calls and dies of the signal.
+//
+// The kit polls; the terminal makes those polls cheap: output is flushed as one
+// write before each wait (at most about 60 times a second while a loop keeps
+// drawing), and the second input query in a row that finds nothing new, with no
+// other call between, sleeps in poll() until input arrives, a pending Esc settles,
+// or, while a mouse button is held or drawing waits to be shown, the next frame.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tui/platform/input_parser.h"
+#include "tui/platform/platform.h"
+#include "tui/platform/renderer.h"
+#include "tui/platform/speaker_device.h"
+
+namespace tui::platform {
+
+class Terminal final : public Platform {
+ public:
+  // Opens the controlling terminal and sets it up; ends the program with a message
+  // on standard error and exit code 1 when there is none.
+  static std::unique_ptr<Terminal> Open(int argc, char** argv);
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int VideoMode() override;
+  void SetTextMode80x25() override;
+  bool AnswersEgaQuery() override;
+  CellBuffer& Screen() override;
+  void SetCursorShape(int startLine, int endLine) override;
+  void PlaceCursor(int row, int col) override;
+  bool KeyWaiting() override;
+  std::uint8_t ReadKey() override;
+  MouseRegisters CallMouseDriver(MouseRegisters in) override;
+  void Sound(unsigned hertz) override;
+  void NoSound() override;
+  void Delay(unsigned milliseconds) override;
+  std::string CommandTail() override;
+  [[noreturn]] void Exit(int code) override;
+  [[noreturn]] void RunTimeError(int code, std::string_view report) override;
+  Files& FileServices() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  class NotingFiles;
+
+  Terminal(int fd, const termios& saved, std::string tail);
+
+  // Signals, a resize, and the bytes that arrived, turned into keys and mouse reports.
+  void Service();
+  void ActOnSignals();
+  void ReadAvailable();
+  void TakeEvents();
+  // An input query found nothing new: flush when a frame is due; on the second such
+  // query in a row, sleep until something happens.
+  void NothingNew();
+  void WaitForEvents();
+  void NoteOtherCall() { idleStreak_ = false; }
+  bool PopMouseEvent();
+
+  void Flush();
+  std::string CursorShapeChange();
+  void FlushIfFrameDue();
+  void WriteAll(const std::string& bytes);
+  void CheckSize();
+  void Restore();
+
+  int fd_;
+  termios saved_;
+  std::string tail_;
+  int videoMode_ = VideoModeColour80;
+  bool reportsMice_ = false;
+  bool cursorShapes_ = true;  // the terminal understands DECSCUSR
+
+  CellBuffer screen_;
+  Renderer renderer_;
+  CursorState cursor_;
+  bool underline_ = true;
+  std::optional<bool> sentUnderline_;  // the shape the terminal was last told
+  std::string pendingControl_;  // mode changes that go out with the next flush
+  Clock::time_point lastFlush_{};
+  bool tooSmall_ = false;
+
+  InputParser parser_;
+  std::deque<std::uint8_t> keys_;        // key bytes: a character, or 0 and a scan code
+  std::deque<InputEvent> mouseEvents_;   // reports not yet given to the driver's function 3
+  int mouseRow_ = 1, mouseCol_ = 1;
+  std::uint16_t mouseButtons_ = 0;
+  bool mouseOn_ = false;
+  int pointerLevel_ = -1;
+  bool idleStreak_ = false;  // the last input query found nothing new
+
+  std::unique_ptr<SpeakerDevice> speaker_;
+  std::unique_ptr<Files> files_;
+  bool restored_ = false;
+};
+
+}  // namespace tui::platform
