@@ -221,7 +221,7 @@ void ButtonBar::FindHotKey(KeyCode& key) {
     if (key == b->HotKey || letter == b->HotKey) {
       if (Current != nullptr) Current->Unselect();
       Current = b;
-      key = " ";
+      key.assign(1, ' ');
       Current->Select();
       return;
     }
@@ -273,7 +273,9 @@ void ButtonBar::Run() {
       }
       if (!key.empty() && key[0] == '\t') SelectNext();
     }
-    if (LastKey == 27) break;
+    // Esc ends the loop; an extended key whose scan code is 27 (Alt+]) leaves LastKey
+    // at 27 too, but is no Esc.
+    if (LastKey == 27 && key == KeyCode(1, '\x1b')) break;
     if (HandleEvent(key)) break;
   }
 }

@@ -37,13 +37,13 @@ class Button {
 
   Button() = default;
   Button(int row, int col, std::string_view label) { Init(row, col, label); }
-  virtual ~Button() = default;
 
   // True when the pointer, as last polled, is on the label of a shown, enabled button.
   virtual bool HitTest();
   // Follows a held mouse button, looking pressed while the pointer is on the label;
   // true when the mouse button is released over it.
   virtual bool TrackClick();
+  virtual ~Button() = default;
 
   void Init(int row, int col, std::string_view label);
   void Draw();

@@ -38,7 +38,12 @@ class ScreenKept {
 
 }  // namespace
 
-Text PadLabel(std::string_view s) { return CutText(" " + Trim(s) + " "); }
+Text PadLabel(std::string_view s) {
+  Text label(1, ' ');
+  label.append(Trim(s));
+  label.push_back(' ');
+  return CutText(label);
+}
 
 std::int16_t MessageBox(std::string_view text, std::string_view choices) {
   ScreenKept kept;
