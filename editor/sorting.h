@@ -4,11 +4,36 @@
 
 #include <cstdint>
 
+#include "editor/directory_file.h"
+#include "tui/text.h"
+
 namespace editor {
 
 enum SortOrder : std::int16_t { ByName = 1, ByLastOn = 2, ByTimes = 3 };
 
 // Sorts Directory.Entries[1..Count] and returns; the caller resets and redraws the list.
 void SortEntries(SortOrder order);
+
+// The notice box SortEntries shows while it works ("Name", "Last On", "Times On").
+void ShowSortNotice(SortOrder order);
+
+// Name's 25 bytes with NUL as a blank and a-z upper-cased.
+tui::Text UpperName(const DialEntry& entry);
+// The byte string an entry sorts by, at most 25 bytes. For ByTimes it is the count as
+// two bytes, high byte first, then the first 23 bytes of Name: comparing those bytes
+// compares the counts first and the names on equal counts.
+tui::Text SortKey(const DialEntry& entry, SortOrder order);
+// Bytes compared as unsigned values; a prefix is smaller than the longer key.
+bool KeyLess(const tui::Text& a, const tui::Text& b);
+
+// What one sort did, for measuring it.
+struct SortCounts {
+  long Comparisons = 0;
+  long Exchanges = 0;
+};
+
+// Sorts Entries[L..R] in ascending key order by the middle element's key, taken once
+// per pass. Counts is optional.
+void QuickSortRange(int l, int r, SortOrder order, SortCounts* counts = nullptr);
 
 }  // namespace editor
