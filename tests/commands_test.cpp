@@ -124,7 +124,7 @@ TEST_P(NavigationTest, MovesThePageAndTheCursorAndCarriesTheEntry) {
   }
 }
 
-const tui::KeyCode Ext(std::uint8_t scan) { return tui::ExtendedKey(scan); }
+tui::KeyCode Ext(std::uint8_t scan) { return tui::ExtendedKey(scan); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, NavigationTest,

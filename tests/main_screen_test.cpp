@@ -270,6 +270,26 @@ TEST_F(MainScreenTest, WithTheMouseOffNoPressActs) {
   EXPECT_EQ(ButtonAttr(9), Normal);
 }
 
+TEST_F(MainScreenTest, APressOutsideEveryRegionDoesNothing) {
+  Open(30);
+  Place(4, 9);
+  host.SpeakerLog.clear();
+  const std::string row = host.RowText(13);
+  // The frame beside a list line, the frame's corner, the path line, the gap between
+  // the scroll bar and the buttons, the blank row below the frame.
+  for (const auto& [r, c] : {std::pair{10, 1}, {3, 66}, {2, 40}, {10, 67}, {25, 30}}) {
+    Click(r, c, LeftButton, 3);
+    RunPass();
+    EXPECT_EQ(MainBar->Result, 0);
+    EXPECT_TRUE(MainBar->Key.empty());
+  }
+  EXPECT_EQ(ListView.TopLine, 4);
+  EXPECT_EQ(ListView.CursorLine, 9);
+  EXPECT_TRUE(host.SpeakerLog.empty());
+  EXPECT_EQ(host.RowText(13), row);
+  EXPECT_EQ(Order(), Identity());
+}
+
 TEST_F(MainScreenTest, HotLettersChooseTheirButtonInEitherCase) {
   for (char letter : {'n', 'N'}) {
     SCOPED_TRACE(letter);
