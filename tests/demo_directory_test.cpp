@@ -8,12 +8,17 @@
 #include <set>
 
 #include "editor/directory_file.h"
+#include "tui/platform/headless.h"
+#include "tui/screen.h"
 
 namespace {
 
+std::string CommittedDemoPath() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "TELIX.FON").string();
+}
+
 std::string CommittedDemo() {
-  const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "TELIX.FON";
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(CommittedDemoPath(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -21,6 +26,17 @@ TEST(DemoDirectory, TheCommittedFileIsWhatTheGeneratorMakes) {
   const std::string made = demo::MakeDemoDirectory();
   // Regenerate with: make_demo_directory examples/TELIX.FON
   EXPECT_TRUE(CommittedDemo() == made) << "examples/TELIX.FON differs from the generator's output";
+}
+
+TEST(DemoDirectory, TheCommittedFileLoads) {
+  tui::platform::Headless host;
+  tui::platform::UseHost(host);
+  tui::DetectVideo();
+  tui::StartKit();
+  editor::DirectoryPath = CommittedDemoPath();
+  editor::LoadDirectory();
+  EXPECT_EQ(editor::Directory.Count, demo::EntryCount);
+  editor::FreeEntries();
 }
 
 TEST(DemoDirectory, CoversTheContentTheEditorMustCarry) {
