@@ -1,0 +1,96 @@
+// The cost of carrying: the longest move (entry 1 to entry 999, 998 exchanges and a
+// page redraw), one carried step with its scroll, and a mouse drag that redraws the
+// page for each row the pointer crosses. Runs on the headless platform, sound off.
+#include <benchmark/benchmark.h>
+
+#include "editor/commands.h"
+#include "editor/directory_file.h"
+#include "editor/entry_list.h"
+#include "editor/main_screen.h"
+#include "tui/globals.h"
+#include "tui/mouse.h"
+#include "tui/platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+struct MainScreen {
+  tui::platform::Headless host;
+
+  explicit MainScreen(int count) {
+    tui::platform::UseHost(host);
+    tui::DetectVideo();
+    tui::StartKit();
+    tui::SoundOn = false;
+    tui::Mouse.Init(true);
+    tui::Mouse.Show();
+    editor::ChooseScheme(false);
+    editor::DrawMainFrame();
+    for (int k = 1; k <= count; ++k) {
+      auto entry = std::make_unique<editor::DialEntry>();
+      entry->Bytes.fill(' ');
+      entry->Bytes[0] = static_cast<std::uint8_t>('A' + k % 26);
+      editor::Directory.Entries[static_cast<std::size_t>(k)] = std::move(entry);
+    }
+    editor::Directory.Count = static_cast<std::int16_t>(count);
+    editor::ListView = {};
+    editor::ListView.VisibleRows = static_cast<std::int16_t>(count < 18 ? count : 18);
+    editor::ListView.HighlightAttr = editor::BarAttr;
+    editor::DrawPage(1);
+    editor::DrawEntryLine(editor::BarAttr, 1);
+    editor::BuildMainBar();
+  }
+  ~MainScreen() {
+    editor::MainBar.reset();
+    for (auto& entry : editor::Directory.Entries) entry.reset();
+    editor::Directory.Count = 0;
+  }
+};
+
+void BM_CarryAcrossNineHundredNinetyNineEntries(benchmark::State& state) {
+  MainScreen screen(999);
+  editor::ToggleCarry();
+  bool down = true;
+  for (auto _ : state) {
+    if (down) {
+      editor::ToLastEntry();
+    } else {
+      editor::ToFirstEntry();
+    }
+    down = !down;
+  }
+  state.SetItemsProcessed(state.iterations() * 998);  // exchanges
+}
+BENCHMARK(BM_CarryAcrossNineHundredNinetyNineEntries);
+
+void BM_CarriedStepWithScroll(benchmark::State& state) {
+  MainScreen screen(999);
+  editor::ToggleCarry();
+  for (auto _ : state) {
+    if (editor::ListView.CursorLine == editor::Directory.Count) {
+      state.PauseTiming();
+      editor::ToFirstEntry();
+      state.ResumeTiming();
+    }
+    editor::StepDown();
+  }
+}
+BENCHMARK(BM_CarriedStepWithScroll);
+
+void BM_ListDragAcrossThePage(benchmark::State& state) {
+  MainScreen screen(999);
+  for (auto _ : state) {
+    state.PauseTiming();
+    screen.host.PushMouse(6, 20, tui::platform::LeftButton);
+    for (int row = 7; row <= 23; ++row) screen.host.PushMouse(row, 20, tui::platform::LeftButton, 2);
+    screen.host.PushMouse(23, 20, 0);
+    state.ResumeTiming();
+    editor::MainBar->Run();
+  }
+  state.SetItemsProcessed(state.iterations() * 17);  // rows crossed, a page redraw each
+}
+BENCHMARK(BM_ListDragAcrossThePage);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,222 @@
+#include "editor/main_screen.h"
+
+#include "editor/commands.h"
+#include "editor/directory_file.h"
+#include "editor/entry_list.h"
+#include "editor/help_and_exit.h"
+#include "tui/globals.h"
+#include "tui/mouse.h"
+
+namespace editor {
+
+std::unique_ptr<MainButtonBar> MainBar;
+
+namespace {
+
+using tui::Mouse;
+
+constexpr std::uint8_t MainScreenAttr = 31;  // bright white on blue
+constexpr int ScrollBarCol = 66;
+constexpr int UpArrowRow = 6;
+constexpr int DownArrowRow = 23;
+constexpr int FirstTrackRow = 7;
+constexpr int LastTrackRow = 22;
+constexpr int ThumbPositions = 16;
+constexpr int FirstListCol = 2;
+constexpr int LastListCol = 65;
+
+bool IsListRow(int row) { return row >= FirstListRow && row <= ListView.VisibleRows + FirstListRow - 1; }
+
+bool InListRegion(int row, int col) {
+  return IsListRow(row) && col >= FirstListCol && col <= LastListCol;
+}
+
+// The entry shown on a list row.
+int EntryOnRow(int row) { return row - FirstListRow + ListView.TopLine; }
+
+void SetCursor(int n) { ListView.CursorLine = static_cast<std::int16_t>(n); }
+
+// The thumb position a pointer row stands for: rows beyond the track count as its ends.
+int ThumbPositionForRow(int row) {
+  if (row > LastTrackRow) return ThumbPositions;
+  if (row < FirstTrackRow) return 1;
+  return row - (FirstTrackRow - 1);
+}
+
+// The entry a thumb position selects: the ends select the first and the last entry,
+// and every position between lands at or near the first entry of that position.
+int EntryForThumbPosition(int v) {
+  const int count = Directory.Count;
+  if (v == 1) return 1;
+  if (v == ThumbPositions) return count;
+  return tui::RealToInt(static_cast<double>(v) / ThumbPositions * (count - 1) + 2);
+}
+
+}  // namespace
+
+tui::Text SoundLabel() { return tui::Text(" ~Sound ") + (tui::SoundOn ? "Off" : "On ") + " "; }
+
+void BuildMainBar() {
+  MainBar = std::make_unique<MainButtonBar>();
+  MainBar->AddButton(5, 68, "  ~Up/Down  ");
+  MainBar->AddButton(9, 68, "    ~Name   ");
+  MainBar->AddButton(11, 68, "  ~Last On  ");
+  MainBar->AddButton(13, 68, "   ~Times   ");
+  MainBar->AddButton(17, 68, SoundLabel());
+  MainBar->AddButton(21, 68, "    E~xit   ");
+  MainBar->Current->Select();
+}
+
+tui::KeyCode KeyForButton(int n) {
+  switch (n) {
+    case UpDownButton: return tui::CharKey(13);
+    case NameButton: return tui::ExtendedKey(tui::scan::F5);
+    case LastOnButton: return tui::ExtendedKey(tui::scan::F6);
+    case TimesButton: return tui::ExtendedKey(tui::scan::F7);
+    case SoundButton: return tui::ExtendedKey(tui::scan::F2);
+    case ExitButton: return tui::CharKey(27);
+    default: return MainBar ? MainBar->Key : tui::KeyCode{};
+  }
+}
+
+void RunMainLoop() {
+  do {
+    MainBar->Run();
+    DispatchKey(KeyForButton(MainBar->Result));
+  } while (tui::LastKey != 27);
+}
+
+void MainButtonBar::Run() {
+  // The buttons' shadows and blanked cells take the main screen's blue background.
+  tui::CurrentAttr = MainScreenAttr;
+  Result = 0;
+  tui::ReadKeyCode(Key);
+  if (!Mouse.ButtonDown && !Key.empty()) {
+    // Up and Down stay list commands; only these move the selection.
+    if (Key == "\t" || Key == tui::ExtendedKey(tui::scan::Right)) SelectNext();
+    if (Key == tui::ExtendedKey(tui::scan::ShiftTab) || Key == tui::ExtendedKey(tui::scan::Left))
+      SelectPrev();
+  }
+  if (tui::LastKey == 27) {
+    if (Key == tui::CharKey(27)) return;  // Esc goes to the dispatcher as it is
+    // An extended key with scan code 27 (Alt+]) also leaves 27 in LastKey; it is no
+    // Esc, and must not end the main loop without the exit dialog.
+    tui::LastKey = 0;
+  }
+  HandleEvent(Key);
+}
+
+bool MainButtonBar::HandleEvent(tui::KeyCode& key) {
+  if (!Mouse.ButtonDown) {
+    // The key itself stays in Key for the dispatcher; only a hot letter or Space
+    // chooses a button.
+    tui::KeyCode c = key;
+    FindHotKey(c);
+    if (c == " " && Current != nullptr) {
+      const std::int16_t n = NumberOf(Current);
+      Current->Flash();
+      Result = n;
+    }
+    return true;
+  }
+
+  Key.clear();
+  std::int16_t n = 1;
+  for (tui::Button* b = First; b != nullptr; b = b->Next, ++n) {
+    if (!b->HitTest()) continue;
+    if (Current != nullptr) Current->Unselect();
+    b->Select();
+    if (b->TrackClick()) Result = n;
+    Current = b;
+    break;
+  }
+  // A press on a button released elsewhere counts where it was released.
+  if (Result == 0 && InListRegion(Mouse.Row, Mouse.Column)) DragListEntry();
+
+  const int row = Mouse.Row;
+  const int col = Mouse.Column;
+  if (row == DownArrowRow && col == ScrollBarCol) {
+    while (Mouse.ButtonsHeld() != 0) ScrollViewDown();
+  } else if (row == UpArrowRow && col == ScrollBarCol) {
+    while (Mouse.ButtonsHeld() != 0) ScrollViewUp();
+  } else if (row == 1 && col == 1) {
+    Key = tui::ExtendedKey(tui::scan::F1);  // the title symbol: the help, after the release
+  } else if (row >= FirstTrackRow && row <= LastTrackRow && col == ScrollBarCol) {
+    const int thumb = ScrollBarPos(ListView.CursorLine);
+    const int place = row - (FirstTrackRow - 1);
+    if (place == thumb) {
+      DragThumb();
+    } else if (place > thumb) {
+      PageDown();
+    } else {
+      PageUp();
+    }
+  }
+  Mouse.WaitRelease();
+  return true;
+}
+
+// A press on a list line picks its entry up; while the button is held only the
+// pointer's row counts, and the release drops the entry where it is.
+void MainButtonBar::DragListEntry() {
+  int heldRow = Mouse.Row;
+  // An entry carried from the keyboard stays where it is, dropped without a cue.
+  DrawEntryLine(ListAttr, ListView.CursorLine);
+  SetCursor(EntryOnRow(heldRow));
+  DrawEntryLine(CarryAttr, ListView.CursorLine);
+  PlayCue(CueRise);
+  ListView.Carrying = true;
+  ListView.HighlightAttr = CarryAttr;
+
+  while (Mouse.ButtonsHeld() != 0) {
+    Mouse.Poll();
+    if (Mouse.Row == heldRow && IsListRow(heldRow)) continue;
+    heldRow = Mouse.Row;
+    if (IsListRow(heldRow) && EntryOnRow(heldRow) != ListView.CursorLine) {
+      const int old = ListView.CursorLine;
+      SetCursor(EntryOnRow(heldRow));
+      DrawEntryLine(ListAttr, static_cast<std::int16_t>(old));
+      MoveEntry(old, ListView.CursorLine);
+      DrawPage(ListView.TopLine);
+      DrawEntryLine(CarryAttr, ListView.CursorLine);
+      PlayCue(CueClick);
+    } else if (heldRow < FirstListRow) {
+      // Above or below the list the entry goes one line per poll, scrolling the list.
+      if (ListView.CursorLine > 1) StepUp();
+    } else if (heldRow > ListView.VisibleRows + FirstListRow - 1) {
+      if (ListView.CursorLine < Directory.Count) StepDown();
+    }
+  }
+
+  PlayCue(CueFall);
+  DrawEntryLine(BarAttr, ListView.CursorLine);
+  Key = tui::KeyCode(1, '\0');  // matches no command
+  ListView.Carrying = false;
+  ListView.HighlightAttr = BarAttr;
+}
+
+// A press on the thumb: only the thumb follows the pointer; the cursor goes to the
+// entry of the thumb's last place, and the list is redrawn once, after the release.
+void MainButtonBar::DragThumb() {
+  const int start = ListView.CursorLine;
+  int shown = ScrollBarPos(ListView.CursorLine);
+  PlayCue(CueRise);
+  do {
+    Mouse.Poll();
+    const int v = ThumbPositionForRow(Mouse.Row);
+    int line = EntryForThumbPosition(v);
+    if (v != shown) {
+      DrawScrollBar(v);
+      shown = v;
+    }
+    if (line > Directory.Count) line = Directory.Count;
+    SetCursor(line);
+  } while (Mouse.ButtonsHeld() != 0);
+  PlayCue(CueFall);
+  GoToLine(ListView.CursorLine);
+  if (ListView.Carrying) MoveEntry(start, ListView.CursorLine);
+  DrawPage(ListView.TopLine);
+  DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
+}
+
+}  // namespace editor

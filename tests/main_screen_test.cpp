@@ -1,0 +1,377 @@
+#include "editor/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/commands.h"
+#include "editor/entry_list.h"
+#include "support/main_screen_fixture.h"
+#include "tui/globals.h"
+#include "tui/mouse.h"
+
+namespace {
+
+using editor::ListView;
+using editor::MainBar;
+using tui::platform::LeftButton;
+using tui::platform::MiddleButton;
+using tui::platform::RightButton;
+
+constexpr std::uint16_t AllButtons[] = {LeftButton, RightButton, MiddleButton};
+constexpr std::uint8_t Selected = 0x70, Normal = 0x2F;
+
+class MainScreenTest : public testing_support::MainScreenTest {
+ protected:
+  std::vector<int> Identity() const { return MovedOrder(1, 1); }
+  // A press on a cell, held for some polls, and the release there.
+  void Click(int row, int col, std::uint16_t button = LeftButton, int held = 1) {
+    host.PushMouse(row, col, button, held);
+    host.PushMouse(row, col, 0);
+  }
+  // The selection is shown by the button's colours.
+  std::uint8_t ButtonAttr(int row) const { return host.AttrAt(row, 68); }
+  bool IsSortedByName() const {
+    for (int n = 1; n < editor::Directory.Count; ++n)
+      if (editor::Directory.Entries[n]->Name() > editor::Directory.Entries[n + 1]->Name()) return false;
+    return true;
+  }
+};
+
+TEST_F(MainScreenTest, BuildMainBarDrawsSixButtonsWithTheFirstSelected) {
+  Open(3);
+  const struct {
+    int row;
+    const char* text;
+  } buttons[] = {{5, "  Up/Down  "}, {9, "    Name   "},  {11, "  Last On  "},
+                 {13, "   Times   "}, {17, " Sound Off "}, {21, "    Exit   "}};
+  for (const auto& b : buttons) {
+    EXPECT_EQ(host.RowText(b.row).substr(67, 11), b.text);
+    EXPECT_EQ(ButtonAttr(b.row), b.row == 5 ? Selected : Normal) << b.row;
+  }
+  EXPECT_EQ(host.AttrAt(5, 70), 0x7C) << "the hot letter U in light red";
+}
+
+TEST_F(MainScreenTest, KeyForButtonGivesTheKeyEachButtonStandsFor) {
+  Open(3);
+  MainBar->Key = "z";
+  EXPECT_EQ(editor::KeyForButton(1), "\r");
+  EXPECT_EQ(editor::KeyForButton(2), tui::ExtendedKey(tui::scan::F5));
+  EXPECT_EQ(editor::KeyForButton(3), tui::ExtendedKey(tui::scan::F6));
+  EXPECT_EQ(editor::KeyForButton(4), tui::ExtendedKey(tui::scan::F7));
+  EXPECT_EQ(editor::KeyForButton(5), tui::ExtendedKey(tui::scan::F2));
+  EXPECT_EQ(editor::KeyForButton(6), "\x1b");
+  EXPECT_EQ(editor::KeyForButton(0), "z");
+  EXPECT_EQ(editor::KeyForButton(7), "z");
+}
+
+TEST_F(MainScreenTest, AClickOnAListLinePicksUpAndDropsAtOnce) {
+  for (std::uint16_t button : AllButtons) {
+    SCOPED_TRACE(button);
+    Open(20);
+    Click(10, 20, button);
+    RunScript();
+    EXPECT_EQ(ListView.CursorLine, 5);
+    EXPECT_FALSE(ListView.Carrying);
+    EXPECT_EQ(Cues(), "RF");
+    EXPECT_EQ(Order(), Identity());
+    EXPECT_EQ(host.AttrAt(10, 30), editor::BarAttr);
+    EXPECT_EQ(MainBar->Key, std::string(1, '\0'));
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, DraggingEntryThreeToTheRowOfEntryTenFollowsTheRowOnly) {
+  for (std::uint16_t button : AllButtons) {
+    SCOPED_TRACE(button);
+    Open(20);
+    host.PushMouse(8, 20, button);
+    host.PushMouse(15, 75, button, 6);  // off the list's columns, on entry 10's row
+    host.PushMouse(15, 75, 0);
+    RunScript();
+    EXPECT_EQ(Order(), MovedOrder(3, 10));
+    EXPECT_EQ(ListView.CursorLine, 10);
+    EXPECT_EQ(Cues(), "RCF") << "one step for the row crossed, none while it stays";
+    EXPECT_EQ(host.AttrAt(15, 30), editor::BarAttr);
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, APressOnAnEntryCarriedFromTheKeyboardDropsItSilently) {
+  Open(20);
+  Place(1, 2, true);
+  host.SpeakerLog.clear();
+  Click(12, 20);
+  RunScript();
+  EXPECT_EQ(Order(), Identity());
+  EXPECT_EQ(ListView.CursorLine, 7);
+  EXPECT_FALSE(ListView.Carrying);
+  EXPECT_EQ(Cues(), "RF");
+  EXPECT_EQ(host.CharAt(7, 2), ' ');
+}
+
+TEST_F(MainScreenTest, HoldingBeyondTheListCarriesTheEntryToTheEnd) {
+  struct Case {
+    int top, cursor, pressRow, holdRow, entry, target, top2;
+  } cases[] = {
+      {1, 1, 20, 24, 15, 30, 13},  // below the list: down to the last entry
+      {13, 30, 15, 2, 22, 1, 1},   // above it: up to the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holdRow);
+    Open(30);
+    Place(c.top, c.cursor);
+    host.SpeakerLog.clear();
+    host.PushMouse(c.pressRow, 20, RightButton);
+    host.PushMouse(c.holdRow, 20, RightButton, 80);
+    host.PushMouse(c.holdRow, 20, 0);
+    RunScript();
+    EXPECT_EQ(Order(), MovedOrder(c.entry, c.target));
+    EXPECT_EQ(ListView.CursorLine, c.target);
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    const int steps = c.entry > c.target ? c.entry - c.target : c.target - c.entry;
+    EXPECT_EQ(Cues(), "R" + std::string(static_cast<std::size_t>(steps), 'C') + "F");
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, APressOnAButtonCountsWhereItIsReleased) {
+  Open(20);
+  host.PushMouse(9, 70, LeftButton);
+  host.PushMouse(10, 20, LeftButton, 4);
+  host.PushMouse(10, 20, 0);
+  RunPass();
+  EXPECT_EQ(MainBar->Result, 0);
+  EXPECT_EQ(Order(), Identity()) << "no sort";
+  EXPECT_EQ(ListView.CursorLine, 5) << "a click on the line it was released over";
+  EXPECT_EQ(Cues(), "RF");
+  EXPECT_EQ(ButtonAttr(9), Selected) << "the pressed button is now the current one";
+  EXPECT_EQ(host.CharAt(9, 78), ' ') << "and is drawn released";
+  EXPECT_EQ(ButtonAttr(5), Normal);
+  ExpectListConsistent();
+
+  Click(9, 70, MiddleButton, 3);
+  RunPass();
+  EXPECT_EQ(MainBar->Result, editor::NameButton);
+  EXPECT_TRUE(IsSortedByName());
+  ExpectListConsistent();
+}
+
+TEST_F(MainScreenTest, AClickOnTheTrackPagesOnceHoweverLongItIsHeld) {
+  Open(100);
+  Click(15, 66, LeftButton, 30);  // below the thumb on row 7
+  RunScript();
+  EXPECT_EQ(ListView.TopLine, 19);
+  EXPECT_EQ(ListView.CursorLine, 19);
+  EXPECT_EQ(Cues(), "C");
+  host.SpeakerLog.clear();
+  Click(7, 66, RightButton, 30);  // above the thumb, now on row 8
+  RunScript();
+  EXPECT_EQ(ListView.TopLine, 1);
+  EXPECT_EQ(ListView.CursorLine, 1);
+  EXPECT_EQ(Cues(), "C");
+}
+
+TEST_F(MainScreenTest, HoldingAnArrowScrollsToTheEndAndThenSteps) {
+  struct Case {
+    int top, cursor, row, top2, cursor2;
+  } cases[] = {{1, 1, 23, 13, 30}, {13, 30, 6, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Open(30);
+    Place(c.top, c.cursor);
+    Click(c.row, 66, MiddleButton, 40);
+    RunScript();
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    EXPECT_EQ(ListView.CursorLine, c.cursor2);
+    EXPECT_EQ(Order(), Identity());
+    TearDown();
+  }
+}
+
+struct ThumbDrag {
+  const char* name;
+  int top, cursor;  // the thumb lies under the press
+  int toRow;
+  int entry, top2;
+};
+
+void PrintTo(const ThumbDrag& d, std::ostream* os) { *os << d.name; }
+
+class ThumbDragTest : public MainScreenTest, public ::testing::WithParamInterface<ThumbDrag> {};
+
+TEST_P(ThumbDragTest, SelectsTheEntryOfTheThumbsPlace) {
+  const ThumbDrag& d = GetParam();
+  for (bool carrying : {false, true}) {
+    SCOPED_TRACE(carrying ? "carrying" : "not carrying");
+    Open(100);
+    Place(d.top, d.cursor, carrying);
+    host.SpeakerLog.clear();
+    const int thumbRow = editor::ScrollBarPos(d.cursor) + 6;
+    host.PushMouse(thumbRow, 66, LeftButton);
+    host.PushMouse((thumbRow + d.toRow) / 2, 40, LeftButton, 2);  // only the row counts
+    host.PushMouse(d.toRow, 66, LeftButton, 2);
+    host.PushMouse(d.toRow, 66, 0);
+    RunScript();
+    EXPECT_EQ(ListView.CursorLine, d.entry);
+    EXPECT_EQ(ListView.TopLine, d.top2);
+    EXPECT_EQ(ListView.Carrying, carrying);
+    EXPECT_EQ(Cues(), "RF");
+    EXPECT_EQ(Order(), carrying ? MovedOrder(d.cursor, d.entry) : Identity());
+    TearDown();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ThumbDragTest,
+    ::testing::Values(ThumbDrag{"PositionTwo", 1, 1, 8, 14, 1},
+                      ThumbDrag{"PositionFifteen", 1, 1, 21, 94, 83},
+                      ThumbDrag{"BottomOfTheTrack", 1, 1, 22, 100, 83},
+                      ThumbDrag{"BelowTheTrack", 1, 1, 25, 100, 83},
+                      ThumbDrag{"TopArrow", 83, 100, 6, 1, 1},
+                      ThumbDrag{"AboveTheTrack", 83, 100, 2, 1, 1},
+                      ThumbDrag{"BackToPositionTwo", 83, 100, 8, 14, 14}),
+    [](const ::testing::TestParamInfo<ThumbDrag>& info) { return std::string(info.param.name); });
+
+TEST_F(MainScreenTest, TheTitleSymbolOpensTheHelpAfterTheRelease) {
+  Open(20);
+  const std::string title = host.RowText(3);
+  Click(1, 1, RightButton, 5);
+  host.PushChar(27);  // closes the help
+  MainBar->Run();
+  EXPECT_EQ(MainBar->Key, tui::ExtendedKey(tui::scan::F1));
+  EXPECT_EQ(MainBar->Result, 0);
+  EXPECT_EQ(tui::Mouse.ButtonsHeld(), 0) << "released before the help opens";
+  EXPECT_FALSE(host.ScriptEmpty()) << "the help has not read its key yet";
+  editor::DispatchKey(editor::KeyForButton(MainBar->Result));
+  EXPECT_TRUE(host.ScriptEmpty());
+  EXPECT_EQ(tui::LastKey, 0) << "the Esc that closed the help does not end the program";
+  EXPECT_EQ(host.RowText(3), title);
+  ExpectListConsistent();
+}
+
+TEST_F(MainScreenTest, WithTheMouseOffNoPressActs) {
+  Open(20, false);
+  Click(10, 20);        // a list line
+  Click(9, 70);         // the Name button
+  Click(1, 1);          // the title symbol
+  Click(23, 66, LeftButton, 10);  // the down arrow
+  host.PushExtended(tui::scan::Down);
+  RunPass();
+  EXPECT_TRUE(host.ScriptEmpty());
+  EXPECT_EQ(host.PollCount, 0);
+  EXPECT_EQ(MainBar->Key, tui::ExtendedKey(tui::scan::Down));
+  EXPECT_EQ(ListView.CursorLine, 2);
+  EXPECT_EQ(Cues(), "C");
+  EXPECT_EQ(Order(), Identity());
+  EXPECT_EQ(ButtonAttr(5), Selected);
+  EXPECT_EQ(ButtonAttr(9), Normal);
+}
+
+TEST_F(MainScreenTest, APressOutsideEveryRegionDoesNothing) {
+  Open(30);
+  Place(4, 9);
+  host.SpeakerLog.clear();
+  const std::string row = host.RowText(13);
+  // The frame beside a list line, the frame's corner, the path line, the gap between
+  // the scroll bar and the buttons, the blank row below the frame.
+  for (const auto& [r, c] : {std::pair{10, 1}, {3, 66}, {2, 40}, {10, 67}, {25, 30}}) {
+    Click(r, c, LeftButton, 3);
+    RunPass();
+    EXPECT_EQ(MainBar->Result, 0);
+    EXPECT_TRUE(MainBar->Key.empty());
+  }
+  EXPECT_EQ(ListView.TopLine, 4);
+  EXPECT_EQ(ListView.CursorLine, 9);
+  EXPECT_TRUE(host.SpeakerLog.empty());
+  EXPECT_EQ(host.RowText(13), row);
+  EXPECT_EQ(Order(), Identity());
+}
+
+TEST_F(MainScreenTest, HotLettersChooseTheirButtonInEitherCase) {
+  for (char letter : {'n', 'N'}) {
+    SCOPED_TRACE(letter);
+    Open(20);
+    const auto start = host.NowMs;
+    host.PushChar(static_cast<std::uint8_t>(letter));
+    RunPass();
+    EXPECT_EQ(MainBar->Result, editor::NameButton);
+    EXPECT_EQ(MainBar->Key, std::string(1, letter)) << "the key stays as read";
+    EXPECT_EQ(host.NowMs - start, 60u) << "the button flashes";
+    EXPECT_EQ(ButtonAttr(9), Selected);
+    EXPECT_EQ(ButtonAttr(5), Normal);
+    EXPECT_TRUE(IsSortedByName());
+    ExpectListConsistent();
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, XOpensTheExitDialogAndAbortGoesBackToTheList) {
+  Open(20);
+  host.PushChar('x');
+  host.PushChar('a');  // "~Abort" in the dialog
+  RunPass();
+  EXPECT_TRUE(host.ScriptEmpty()) << "the dialog read its answer";
+  EXPECT_EQ(MainBar->Result, editor::ExitButton);
+  EXPECT_EQ(tui::LastKey, 0);
+  EXPECT_EQ(ButtonAttr(21), Selected);
+  ExpectListConsistent();
+}
+
+TEST_F(MainScreenTest, SpacePressesTheSelectedButtonAndEnterAlwaysCarries) {
+  Open(20);
+  host.PushChar('\t');  // Name
+  host.PushChar(13);
+  RunScript();
+  EXPECT_TRUE(ListView.Carrying) << "Enter picks up whichever button is selected";
+  EXPECT_EQ(Order(), Identity());
+  host.PushChar(13);
+  host.PushChar(' ');
+  RunScript();
+  EXPECT_EQ(MainBar->Result, editor::NameButton);
+  EXPECT_TRUE(IsSortedByName());
+}
+
+TEST_F(MainScreenTest, TabAndLeftWrapAroundTheButtons) {
+  Open(5);
+  const struct {
+    tui::KeyCode key;
+    int selectedRow;
+  } steps[] = {{tui::ExtendedKey(tui::scan::Left), 21},     {"\t", 5},
+               {tui::ExtendedKey(tui::scan::ShiftTab), 21}, {tui::ExtendedKey(tui::scan::Right), 5},
+               {"\t", 9},                                   {tui::ExtendedKey(tui::scan::Down), 9},
+               {tui::ExtendedKey(tui::scan::Up), 9}};
+  for (const auto& s : steps) {
+    if (s.key.size() == 2) {
+      host.PushExtended(static_cast<std::uint8_t>(s.key[1]));
+    } else {
+      host.PushChar(static_cast<std::uint8_t>(s.key[0]));
+    }
+    RunPass();
+    EXPECT_EQ(MainBar->Result, 0);
+    for (int row : {5, 9, 11, 13, 17, 21})
+      EXPECT_EQ(ButtonAttr(row), row == s.selectedRow ? Selected : Normal) << row;
+    ExpectListConsistent();
+  }
+  EXPECT_EQ(ListView.CursorLine, 1) << "Down and Up stayed list commands";
+  EXPECT_EQ(Cues(), "CC");
+}
+
+TEST_F(MainScreenTest, TheMainLoopEndsOnlyThroughTheExitDialog) {
+  Open(20);
+  host.PushExtended(27);  // Alt+]: its scan code is Esc's number, but it is no Esc
+  host.PushExtended(tui::scan::Down);
+  host.PushChar(27);
+  host.PushChar('a');  // Abort: back to the list
+  host.PushExtended(tui::scan::Down);
+  host.PushChar('q');
+  host.PushChar('q');  // "~Quit without saving"
+  editor::RunMainLoop();
+  EXPECT_TRUE(host.ScriptEmpty());
+  EXPECT_EQ(tui::LastKey, 27);
+  EXPECT_EQ(ListView.CursorLine, 3);
+}
+
+}  // namespace
