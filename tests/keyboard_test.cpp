@@ -79,3 +79,19 @@ TEST_F(KeyboardTest, AWaitWithNothingLeftToComeEndsTheTest) {
 }
 
 }  // namespace
+
+namespace {
+
+class HeadlessScriptTest : public testing_support::KitTest {};
+
+TEST_F(HeadlessScriptTest, AKeyTestBetweenOtherWorkLeavesTheScriptedKeyForTheNextWait) {
+  host.PushChar('k');
+  EXPECT_FALSE(host.KeyWaiting());
+  host.Delay(1);  // busy between the two tests, as a file copy is between its blocks
+  EXPECT_FALSE(host.KeyWaiting());
+  tui::KeyCode key;
+  tui::ReadKeyCode(key);
+  EXPECT_EQ(key, "k") << "the key is not dropped as typed ahead";
+}
+
+}  // namespace

@@ -158,9 +158,24 @@ MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
   return out;
 }
 
-void Headless::Sound(unsigned hertz) { SpeakerLog.push_back({NowMs, hertz}); }
-void Headless::NoSound() { SpeakerLog.push_back({NowMs, 0}); }
-void Headless::Delay(unsigned milliseconds) { NowMs += milliseconds; }
+// Any other platform call between two key tests means the program is busy, not
+// waiting: a scripted key then waits for a wait of its own.
+void Headless::NoteActivity() { keyStreak_ = 0; }
+
+void Headless::Sound(unsigned hertz) {
+  NoteActivity();
+  SpeakerLog.push_back({NowMs, hertz});
+}
+
+void Headless::NoSound() {
+  NoteActivity();
+  SpeakerLog.push_back({NowMs, 0});
+}
+
+void Headless::Delay(unsigned milliseconds) {
+  NoteActivity();
+  NowMs += milliseconds;
+}
 
 std::string Headless::CommandTail() { return Tail; }
 
@@ -171,6 +186,7 @@ void Headless::RunTimeError(int code, std::string_view report) {
 }
 
 Files& Headless::FileServices() {
+  NoteActivity();
   if (!files_) files_ = MakeHostFiles();
   return *files_;
 }

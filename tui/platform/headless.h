@@ -5,8 +5,10 @@
 // The script is one ordered list of steps:
 // - A key step is one key (a character, or NUL and a scan code). It reaches the
 //   keyboard buffer when the program waits for input: on the second key test that
-//   finds nothing since input was last taken (so the keys that ReadKeyCode drops as
-//   typed ahead are only those put there with TypeAhead).
+//   finds nothing since input was last taken, with no other platform call (a tone, a
+//   delay, a file service) in between. So the keys that ReadKeyCode drops as typed
+//   ahead are only those put there with TypeAhead, and a key test between the blocks
+//   of a file copy sees only those too.
 // - A mouse step is a pointer cell and button bits held for some number of polls of
 //   the driver's function 3; each poll takes the next state of the script. After the
 //   last mouse step the last state stays.
@@ -106,6 +108,7 @@ class Headless : public Platform {
   };
   void NoteEmptyQuery();
   void NoteInputTaken();
+  void NoteActivity();
 
   CellBuffer screen_;
   std::deque<Step> script_;
