@@ -86,9 +86,10 @@ class HeadlessScriptTest : public testing_support::KitTest {};
 
 TEST_F(HeadlessScriptTest, AKeyTestBetweenOtherWorkLeavesTheScriptedKeyForTheNextWait) {
   host.PushChar('k');
-  EXPECT_FALSE(host.KeyWaiting());
-  host.Delay(1);  // busy between the two tests, as a file copy is between its blocks
-  EXPECT_FALSE(host.KeyWaiting());
+  for (int block = 0; block < 3; ++block) {
+    EXPECT_FALSE(host.KeyWaiting());
+    host.Delay(1);  // busy between the tests, as a file copy is between its blocks
+  }
   tui::KeyCode key;
   tui::ReadKeyCode(key);
   EXPECT_EQ(key, "k") << "the key is not dropped as typed ahead";
