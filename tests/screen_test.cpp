@@ -176,3 +176,22 @@ TEST_F(ScreenTest, ClearScreenFillsWithCurrentAttr) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScreenClipTest : public testing_support::KitTest {};
+
+TEST_F(ScreenClipTest, TextsNeverLeaveTheirRow) {
+  const auto before = host.Screen().Cells();
+  tui::WriteAt(10, -5, 0x1F, "0123456789");
+  EXPECT_EQ(host.RowText(10).substr(0, 4), "6789") << "the part left of column 1 is dropped";
+  tui::CentreWrite(12, 1, 79, 0x1F, std::string(100, 'w'));
+  EXPECT_EQ(host.RowText(12), std::string(80, 'w'));
+  for (int row : {9, 11, 13}) {
+    for (int col = 1; col <= 80; ++col) {
+      EXPECT_EQ(host.Screen().At(row, col), before[static_cast<std::size_t>((row - 1) * 80 + col - 1)]);
+    }
+  }
+}
+
+}  // namespace

@@ -21,11 +21,15 @@ void SetAttrAt(int index, std::uint8_t attr) {
 }  // namespace
 
 void WriteAt(int row, int col, std::uint8_t attr, std::string_view text) {
-  const int room = platform::ScreenCols + 1 - col;
-  const int count = std::min<int>(static_cast<int>(text.size()), room);
-  const int start = platform::CellBuffer::Index(row, col);
-  for (int k = 0; k < count; ++k) {
-    Cells().Set(start + k, ScreenCell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]), attr});
+  // The text never wraps: it stops after column 80, and a part left of column 1
+  // (a centred text wider than the screen) is not written either.
+  if (row < 1 || row > platform::ScreenRows) return;
+  const int start = platform::CellBuffer::Index(row, 1);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const int column = col + static_cast<int>(k);
+    if (column > platform::ScreenCols) break;
+    if (column < 1) continue;
+    Cells().Set(start + column - 1, ScreenCell{static_cast<std::uint8_t>(text[k]), attr});
   }
 }
 
@@ -46,10 +50,7 @@ void FillCells(int row, int col, int height, int width, std::uint8_t attr, std::
 void CentreWrite(int row, int left, int right, std::uint8_t attr, std::string_view text) {
   if (text.empty()) return;
   const int len = static_cast<int>(text.size());
-  const int start = platform::CellBuffer::Index(row, (left + right + 1 - len) / 2);
-  for (int k = 0; k < len; ++k) {
-    Cells().Set(start + k, ScreenCell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]), attr});
-  }
+  WriteAt(row, (left + right + 1 - len) / 2, attr, text);
 }
 
 void ScrollRegion(int top, int left, int height, int width, int lines, bool down,

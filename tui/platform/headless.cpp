@@ -86,8 +86,10 @@ void Headless::NoteInputTaken() {
 bool Headless::KeyWaiting() {
   if (!keyBuffer_.empty()) return true;
   // Mouse steps nobody polls (the mouse is off) pass by, as a real mouse's moves would:
-  // a wait that polls the mouse tests the keyboard at most twice between polls.
-  if (++emptyKeyTestsInARow_ >= 3) {
+  // a wait that polls the mouse tests the keyboard at most three times between polls
+  // (after a button ended one ReadKeyCode: its last key test, then the next call's
+  // typed-ahead test and its first wait test).
+  if (++emptyKeyTestsInARow_ >= 4) {
     while (!script_.empty() && !script_.front().IsKey) script_.pop_front();
   }
   // A scripted key arrives while the program waits: on the second empty key test

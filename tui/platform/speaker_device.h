@@ -12,6 +12,9 @@ class SpeakerDevice {
   virtual ~SpeakerDevice() = default;
   virtual void Tone(unsigned hertz) = 0;  // sounds from now until the next call
   virtual void Silence() = 0;
+  // Plays out what was sounded and releases the device; later calls are ignored.
+  // The destructor does the same; exit paths that skip destructors call this.
+  virtual void Shutdown() {}
 };
 
 class SilentSpeaker final : public SpeakerDevice {

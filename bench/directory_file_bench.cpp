@@ -1,0 +1,75 @@
+// Load and save of a full directory (999 entries, 85,978 bytes) on the headless
+// platform with real files in a temporary directory. The save includes the backup
+// copy in 2048-byte blocks, the new file written beside the old one, its flush to
+// the disk and the rename.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/directory_file.h"
+#include "tui/platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FullDirectory() {
+  std::string bytes(editor::HeaderSize, '\0');
+  bytes[6] = static_cast<char>(editor::MaxEntries & 0xFF);
+  bytes[7] = static_cast<char>(editor::MaxEntries >> 8);
+  for (int k = 1; k <= editor::MaxEntries; ++k) {
+    for (std::size_t i = 0; i < editor::EntrySize; ++i) bytes.push_back(static_cast<char>(k + i));
+  }
+  return bytes;
+}
+
+// A temporary directory holding TELIX.FON, the headless platform, a started kit.
+class Setting {
+ public:
+  Setting() {
+    std::string pattern = (fs::temp_directory_path() / "dialshift-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    tui::platform::UseHost(host_);
+    tui::DetectVideo();
+    tui::StartKit();
+    editor::DirectoryPath = (dir_ / "TELIX.FON").string();
+    std::ofstream(editor::DirectoryPath, std::ios::binary) << FullDirectory();
+  }
+  ~Setting() {
+    editor::FreeEntries();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+ private:
+  tui::platform::Headless host_;
+  fs::path dir_;
+};
+
+void BM_LoadDirectory999(benchmark::State& state) {
+  Setting setting;
+  for (auto _ : state) {
+    editor::LoadDirectory();
+    benchmark::DoNotOptimize(editor::Directory.Count);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FullDirectory().size()));
+}
+BENCHMARK(BM_LoadDirectory999);
+
+void BM_SaveDirectory999(benchmark::State& state) {
+  Setting setting;
+  editor::LoadDirectory();
+  for (auto _ : state) editor::SaveDirectory();
+  // Each save reads the old file once for the backup and writes two files of its size.
+  state.SetBytesProcessed(state.iterations() * 3 * static_cast<std::int64_t>(FullDirectory().size()));
+}
+BENCHMARK(BM_SaveDirectory999)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

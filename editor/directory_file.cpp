@@ -1,0 +1,266 @@
+#include "editor/directory_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "editor/finish.h"
+#include "tui/globals.h"
+#include "tui/keyboard.h"
+#include "tui/message_box.h"
+#include "tui/paths.h"
+#include "tui/platform/platform.h"
+
+namespace editor {
+
+EntryTable Directory;
+DialHeader SavedHeader;
+std::string DirectoryPath;
+
+namespace {
+
+using tui::platform::DosDiskWriteError;
+using tui::platform::DosHeapOverflow;
+using tui::platform::DosOk;
+using tui::platform::Files;
+using tui::platform::Host;
+
+constexpr std::size_t CopyBlockSize = 2048;
+
+Files& FileServices() { return Host().FileServices(); }
+
+// A file of the file services, closed when it goes out of scope unless closed before.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  Files::Handle& Handle() { return handle_; }
+  bool IsOpen() const { return handle_ != Files::NoHandle; }
+  int Close() {
+    if (!IsOpen()) return DosOk;
+    const int error = FileServices().Close(handle_);
+    handle_ = Files::NoHandle;
+    return error;
+  }
+
+ private:
+  Files::Handle handle_ = Files::NoHandle;
+};
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// A load failure: the message, then the end with exit code 1 whatever closes the box.
+[[noreturn]] void FailLoad(const std::string& text) {
+  FreeEntries();
+  const std::int16_t answer = tui::MessageBox(text, "QUIT");
+  Finish(std::max<int>(1, answer));
+}
+
+std::string ReadErrorText() { return "Error reading " + tui::NameExtOf(DirectoryPath) + " file."; }
+
+// Reads exactly Count bytes; a short read is a failure.
+bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
+  std::size_t moved = 0;
+  return FileServices().Read(file.Handle(), buffer, count, moved) == DosOk && moved == count;
+}
+
+// The error of writing Count bytes: the service's error, or 101 for a short write.
+int WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
+  std::size_t moved = 0;
+  const int error = FileServices().Write(file.Handle(), buffer, count, moved);
+  if (error != DosOk) return error;
+  return moved == count ? DosOk : DosDiskWriteError;
+}
+
+// The header and Entries[1..Count] in table order, written in one block; the
+// service's error, or 101 when fewer bytes were written than asked.
+int WriteDirectory(OpenFile& file) {
+  std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
+  contents.reserve(HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count));
+  for (int k = 1; k <= Directory.Count; ++k) {
+    const auto& bytes = Directory.Entries[static_cast<std::size_t>(k)]->Bytes;
+    contents.insert(contents.end(), bytes.begin(), bytes.end());
+  }
+  return WriteAll(file, contents.data(), contents.size());
+}
+
+std::string SaveReport(int error, const std::string& path) {
+  std::string reason = "the operating system refused the file";
+  if (error == DosDiskWriteError) reason = "fewer bytes were written than asked (disk full?)";
+  if (error == tui::platform::DosAccessDenied) reason = "access denied";
+  return "Runtime error " + std::to_string(error) + " writing " + path + ": " + reason + ".";
+}
+
+[[noreturn]] void FailSave(int error, const std::string& path) {
+  Host().RunTimeError(error, SaveReport(error, path));
+  std::abort();  // not reached: the run-time error ends the program
+}
+
+// Rewrites the file in place: the only way where its directory takes no new file.
+void RewriteInPlace() {
+  OpenFile file;
+  int error = FileServices().Create(DirectoryPath, file.Handle());
+  if (error == DosOk) error = WriteDirectory(file);
+  const int closeError = file.Close();
+  if (error == DosOk) error = closeError;
+  if (error != DosOk) FailSave(error, DirectoryPath);
+}
+
+// Writes the new contents beside the old file and renames them over it only once
+// they are complete and on the disk; on any failure the old file stays as it was.
+void ReplaceSafely(OpenFile& file, const std::string& temporaryPath) {
+  int error = WriteDirectory(file);
+  if (error == DosOk) error = FileServices().Flush(file.Handle());
+  const int closeError = file.Close();
+  if (error == DosOk) error = closeError;
+  if (error == DosOk) error = FileServices().CopyPermissions(DirectoryPath, temporaryPath);
+  if (error == DosOk) error = FileServices().Rename(temporaryPath, DirectoryPath);
+  if (error != DosOk) {
+    FileServices().Delete(temporaryPath);
+    FailSave(error, DirectoryPath);
+  }
+}
+
+void WriteDirectoryFile(bool replacing) {
+  OpenFile file;
+  std::string temporaryPath;
+  if (replacing && FileServices().CreateTemporaryBeside(DirectoryPath, file.Handle(), temporaryPath) == DosOk) {
+    ReplaceSafely(file, temporaryPath);
+  } else {
+    RewriteInPlace();
+  }
+}
+
+}  // namespace
+
+void LoadDirectory() {
+  FreeEntries();
+  const std::string name = tui::NameExtOf(DirectoryPath);
+  if (!tui::FileExists(DirectoryPath)) {
+    FailLoad("The file " + name + " does not exist!;" + "You must be in the directory " +
+             "which contains the Telix phone file you;" + "wish to edit.");
+  }
+  OpenFile file;
+  DialHeader header;
+  if (FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
+      !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
+    file.Close();
+    FailLoad(ReadErrorText());
+  }
+  const std::int16_t count = header.EntryCount();
+  if (count < 1) {
+    file.Close();
+    FailLoad("There are no entries in " + name + " to process!");
+  }
+  if (count > MaxEntries) {
+    file.Close();
+    FailLoad("There are too many entries for DIALSHFT to process!;"
+             "Alert me (Pellworth) about getting out a new version!");
+  }
+  SavedHeader = header;
+  // The record area in one read; a file that ends before the entries its header
+  // counts is a read error.
+  std::vector<std::uint8_t> area(EntrySize * static_cast<std::size_t>(count));
+  const bool complete = ReadExactly(file, area.data(), area.size());
+  file.Close();
+  if (!complete) FailLoad(ReadErrorText());
+  for (int k = 1; k <= count; ++k) {
+    std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
+    if (!record) {
+      FreeEntries();
+      Host().RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+      std::abort();  // not reached: the run-time error ends the program
+    }
+    std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(EntrySize) * (k - 1), EntrySize,
+                record->Bytes.begin());
+    Directory.Entries[static_cast<std::size_t>(k)] = std::move(record);
+    Directory.Count = static_cast<std::int16_t>(k);
+  }
+}
+
+void SaveDirectory() {
+  const std::string dirPart = tui::DirOf(DirectoryPath);
+  const bool exists = tui::FileExists(DirectoryPath);
+  if (exists) {
+    // Beside the file: D/TELIX.BAK, and /TELIX.BAK for a file in the root.
+    const std::string backupName = tui::NameOf(DirectoryPath) + ".BAK";
+    const std::string backup =
+        dirPart.empty() ? backupName : WithoutTrailingSlashes(dirPart) + "/" + backupName;
+    if (!CopyFile(DirectoryPath, backup)) {
+      const std::int16_t answer = tui::MessageBox(
+          "Could not create backup file of " + tui::NameExtOf(DirectoryPath),
+          "~Save anyway;~Quit but don't save");
+      if (answer != 1) return;
+    }
+  }
+  WriteDirectoryFile(exists);
+}
+
+bool CopyFile(const std::string& source, const std::string& dest) {
+  tui::LastKey = 0;
+  std::string target = WithoutTrailingSlashes(dest);
+  if (tui::DirExists(target)) target.append("/").append(tui::NameExtOf(source));
+
+  Files& files = FileServices();
+  bool failed = false;
+  OpenFile in;
+  OpenFile out;
+  // The copy grows under a new name and replaces Target only once it is complete,
+  // so a stopped or failed copy leaves an older backup as it was. A directory that
+  // takes no new file gets the copy written in place.
+  std::string temporaryPath;
+  const bool beside = files.CreateTemporaryBeside(target, out.Handle(), temporaryPath) == DosOk;
+  if (!beside) {
+    temporaryPath = target;
+    if (files.Create(target, out.Handle()) != DosOk) failed = true;
+  }
+  if (files.Open(source, in.Handle()) != DosOk) failed = true;
+
+  std::size_t n = 0, m = 0;
+  if (!failed) {
+    std::vector<std::uint8_t> block(CopyBlockSize);
+    for (;;) {
+      if (files.Read(in.Handle(), block.data(), block.size(), n) != DosOk) {
+        failed = true;
+        break;
+      }
+      if (files.Write(out.Handle(), block.data(), n, m) != DosOk) {
+        failed = true;
+        break;
+      }
+      if (n == 0 || m != n) break;
+      if (Host().KeyWaiting() && tui::ReadKeyByte() == 27) break;
+    }
+  }
+  if (in.Close() != DosOk) failed = true;
+  if (out.IsOpen() && beside && !failed && tui::LastKey != 27 && m == n &&
+      files.Flush(out.Handle()) != DosOk) {
+    failed = true;
+  }
+  const bool created = out.IsOpen();
+  if (out.Close() != DosOk) failed = true;
+
+  const bool complete = !failed && tui::LastKey != 27 && m == n;
+  if (complete && beside) {
+    if (files.CopyPermissions(source, temporaryPath) != DosOk ||
+        files.Rename(temporaryPath, target) != DosOk) {
+      failed = true;
+    }
+  }
+  if (created && (!complete || failed) && files.Delete(temporaryPath) != DosOk) failed = true;
+  return !failed && m == n;
+}
+
+void FreeEntries() {
+  for (auto& entry : Directory.Entries) entry.reset();
+  Directory.Count = 0;
+}
+
+}  // namespace editor

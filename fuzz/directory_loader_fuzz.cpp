@@ -1,0 +1,87 @@
+// Any file of up to 100 KB named TELIX.FON either loads, with every record inside
+// the file, or ends the program with exit code 1 after one of the load messages.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "editor/directory_file.h"
+#include "tui/platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+// Keeps what the screen showed when the program read a key: the message box.
+class WatchingHost : public tui::platform::Headless {
+ public:
+  std::uint8_t ReadKey() override {
+    Shown.clear();
+    for (int row = 1; row <= 25; ++row) Shown += RowText(row) + "\n";
+    return Headless::ReadKey();
+  }
+  std::string Shown;
+};
+
+WatchingHost& Host() {
+  static WatchingHost host;
+  static const bool chosen = (tui::platform::UseHost(host), tui::StartKit(), true);
+  (void)chosen;
+  return host;
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dialshift-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+bool ShowsALoadMessage(const std::string& screen) {
+  for (const char* piece : {"does not exist!", "Error reading TELIX.FON file.",
+                            "There are no entries in TELIX.FON to process!",
+                            "There are too many entries for DIALSHFT to process!"}) {
+    if (screen.find(piece) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 100 * 1024) return 0;
+  auto& host = Host();
+  const std::string path = Folder() + "/TELIX.FON";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  editor::DirectoryPath = path;
+  tui::SoundOn = false;
+  host.PushChar(27);
+  try {
+    editor::LoadDirectory();
+  } catch (const tui::platform::ProgramExit& exit) {
+    if (exit.Code != 1 || !ShowsALoadMessage(host.Shown)) std::abort();
+    return 0;
+  }
+  // Loaded: every record lies inside the file.
+  const int count = editor::Directory.Count;
+  if (count < 1 || count > editor::MaxEntries) std::abort();
+  if (editor::HeaderSize + editor::EntrySize * static_cast<std::size_t>(count) > size) std::abort();
+  for (int k = 1; k <= count; ++k) {
+    const auto& entry = editor::Directory.Entries[static_cast<std::size_t>(k)];
+    if (!entry) std::abort();
+    const std::size_t offset = editor::HeaderSize + editor::EntrySize * static_cast<std::size_t>(k - 1);
+    if (!std::equal(entry->Bytes.begin(), entry->Bytes.end(), data + offset)) std::abort();
+  }
+  editor::FreeEntries();
+  // The unread Esc of a successful load stays for the next input.
+  while (!host.ScriptEmpty()) host.ReadKey();
+  return 0;
+}

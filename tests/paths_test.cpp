@@ -1,0 +1,105 @@
+#include "tui/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+#include "tui/platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempDir;
+
+// A tree with the entries that trip up existence tests.
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tui::platform::UseHost(host);
+    fs::create_directories(Root() + "/Telix/sub");
+    fs::create_directory(Root() + "/TELIX.BAK");  // a directory named like a file
+    std::ofstream(Root() + "/Telix/Telix.Fon") << "x";
+    std::ofstream(Root() + "/Telix/.hidden.fon") << "x";
+    mkfifo((Root() + "/Telix/pipe.fon").c_str(), 0644);
+    long_ = Root();
+    for (int i = 0; i < 5; ++i) long_ += "/" + std::string(60, static_cast<char>('k' + i));
+    fs::create_directories(long_);
+    std::ofstream(long_ + "/long file name.extension") << "x";
+  }
+  std::string Root() const { return dir.Path().string(); }
+
+  tui::platform::Headless host;
+  TempDir dir;
+  std::string long_;
+};
+
+TEST_F(PathsTest, FileAndDirectoryExistence) {
+  struct Case {
+    std::string path;
+    bool file, directory;
+  } cases[] = {
+      {"/Telix/Telix.Fon", true, false},
+      {"/telix/TELIX.FON", false, false},  // only the last name ignores case
+      {"/Telix/telix.fon", true, false},
+      {"/TELIX.BAK", false, true},
+      {"/telix.bak/", false, true},
+      {"/Telix", false, true},
+      {"/Telix/", false, true},
+      {"/Telix//", false, true},
+      {"/Telix/sub/..", false, true},
+      {"/missing/..", false, false},
+      {"/Telix/.hidden.fon", false, false},  // hidden: missing for FileExists
+      {"/Telix/pipe.fon", false, false},     // a FIFO is a system entry
+      {"/Telix/missing.fon", false, false},
+      {"/Telix/*.fon", false, false},
+      {"/Tel?x", false, false},
+      {"/Telix/Telix.Fon/", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(tui::FileExists(Root() + c.path), c.file);
+    EXPECT_EQ(tui::DirExists(Root() + c.path), c.directory);
+  }
+  const std::string longFile = long_ + "/LONG FILE NAME.EXTENSION";
+  ASSERT_GT(longFile.size(), 255u);
+  EXPECT_TRUE(tui::FileExists(longFile));
+  EXPECT_TRUE(tui::DirExists(long_ + "/"));
+}
+
+TEST_F(PathsTest, NoDrivesExistOnThisHost) {
+  testing_support::ChangeDir inside(dir.Path());
+  fs::create_directory("c:");
+  EXPECT_TRUE(fs::is_directory("c:"));
+  for (const char* p : {"c:", "C:", "c:/", "/", ""}) {
+    SCOPED_TRACE(p);
+    EXPECT_FALSE(tui::DirExists(p));
+  }
+  for (char c : {'A', 'c', 'Z', '1', ':'}) EXPECT_FALSE(tui::DriveExists(c));
+  EXPECT_TRUE(tui::DirExists(".."));
+  EXPECT_TRUE(tui::DirExists("Telix"));
+}
+
+TEST(PathParts, DirNameAndExtensionAreNeverCut) {
+  struct Case {
+    std::string path, dir, nameExt, name;
+  } cases[] = {
+      {"/home/t/TELIX.FON", "/home/t/", "TELIX.FON", "TELIX"},
+      {"/TELIX.FON", "/", "TELIX.FON", "TELIX"},
+      {"TELIX.FON", "", "TELIX.FON", "TELIX"},
+      {"/d/A.B.C", "/d/", "A.B.C", "A"},
+      {"/d/Bulletin boards.phonebook", "/d/", "Bulletin boards.phonebook", "Bulletin boards"},
+      {"/d/.profile", "/d/", ".profile", ""},
+      {std::string(300, 'x') + "/name.ext", std::string(300, 'x') + "/", "name.ext", "name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(tui::DirOf(c.path), c.dir);
+    EXPECT_EQ(tui::NameExtOf(c.path), c.nameExt);
+    EXPECT_EQ(tui::NameOf(c.path), c.name);
+  }
+}
+
+}  // namespace

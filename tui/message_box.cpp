@@ -1,0 +1,90 @@
+#include "tui/message_box.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "tui/button.h"
+#include "tui/globals.h"
+#include "tui/markup.h"
+#include "tui/mouse.h"
+#include "tui/pointer_hidden.h"
+#include "tui/screen.h"
+
+namespace tui {
+
+namespace {
+
+constexpr std::uint8_t BoxAttr = 0x6F;   // frame and interior: bright white on brown
+constexpr std::uint8_t TextAttr = 0x6E;  // text lines: yellow on brown
+constexpr int MaxLabelLength = 40;
+constexpr int ButtonGap = 3;             // the shadow's cell and two blanks
+
+// Saves the screen and CurrentAttr when the box opens and puts both back however it
+// is left: CurrentAttr first, then the screen, with the pointer hidden.
+class ScreenKept {
+ public:
+  ScreenKept() : attr_(CurrentAttr) { PushScreen(); }
+  ~ScreenKept() {
+    CurrentAttr = attr_;
+    PointerHidden hidden;
+    PopScreen();
+  }
+  ScreenKept(const ScreenKept&) = delete;
+  ScreenKept& operator=(const ScreenKept&) = delete;
+
+ private:
+  std::uint8_t attr_;
+};
+
+}  // namespace
+
+Text PadLabel(std::string_view s) {
+  Text label(1, ' ');
+  label.append(Trim(s));
+  label.push_back(' ');
+  return CutText(label);
+}
+
+std::int16_t MessageBox(std::string_view text, std::string_view choices) {
+  ScreenKept kept;
+  // The buttons' shadows and the cells a pressed button blanks take the box's brown.
+  CurrentAttr = TextAttr;
+
+  const std::string_view choiceList = IsBlank(choices) ? std::string_view(" ~OK ") : choices;
+  const int n = std::min(CountParts(choiceList, ';'), MaxChoices);
+  std::vector<Text> labels;
+  int buttonsWidth = -ButtonGap;
+  for (int i = 1; i <= n; ++i) {
+    labels.push_back(LeftPart(PadLabel(NthPart(choiceList, i, ';')), MaxLabelLength));
+    buttonsWidth += static_cast<int>(labels.back().size()) + ButtonGap;
+  }
+
+  const int m = CountParts(text, ';');
+  int textWidth = 0;
+  for (int j = 1; j <= m; ++j)
+    textWidth = std::max(textWidth, static_cast<int>(PadLabel(NthPart(text, j, ';')).size()));
+
+  const int width = MaxLong(textWidth + 4, buttonsWidth + 4);
+  const int height = m + 5;
+  const int top = 11 - height / 2;
+  const int left = 40 - width / 2;
+
+  ButtonBar bar;
+  {
+    PointerHidden hidden;
+    DrawBox(top, left, height, width, BoxAttr, BoxAttr, BoxStyles[2], SoundOn, true, true);
+    for (int j = 1; j <= m; ++j) CentreWrite(top + j, 1, 79, TextAttr, NthPart(text, j, ';'));
+    const int buttonRow = top + m + 2;
+    int col = 40 - buttonsWidth / 2;
+    for (const Text& label : labels) {
+      bar.AddButton(buttonRow, col, label);
+      col += static_cast<int>(label.size()) + ButtonGap;
+    }
+  }
+  bar.Run();
+  const std::int16_t result = bar.Result;
+  bar.Done();
+  return result;
+}
+
+}  // namespace tui

@@ -1,0 +1,54 @@
+// The DOS file services over POSIX.
+//
+// Handles are the host's file descriptors, but only those this object opened count:
+// any other number is an invalid handle (6), so a stray Close never reaches standard
+// input or the terminal. Files still open when the object goes are closed.
+//
+// Names: the last name of a path matches case-insensitively (an exact match first,
+// else the first of the directory's entries, in byte order, that is equal ignoring
+// ASCII case). Only ordinary files are opened; a directory, device or FIFO is refused
+// with "access denied" before it could block or have an effect.
+//
+// A write that moves fewer bytes than asked because the disk is full or the file
+// reached its size limit answers 0 with the count moved; the caller sees the short
+// count, as on DOS. SIGXFSZ must be ignored for the size limit to show this way (the
+// terminal platform ignores it).
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "tui/platform/files.h"
+
+namespace tui::platform {
+
+class HostFiles : public Files {
+ public:
+  HostFiles() = default;
+  ~HostFiles() override;
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  int Open(const std::string& path, Handle& handle) override;
+  int Create(const std::string& path, Handle& handle) override;
+  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override;
+  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
+  int Close(Handle handle) override;
+  int Delete(const std::string& path) override;
+  int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
+  std::int32_t DriveSize(int drive) override;
+  std::string FullPath(const std::string& name) override;
+  int CreateTemporaryBeside(const std::string& path, Handle& handle,
+                            std::string& temporaryPath) override;
+  int Flush(Handle handle) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to) override;
+
+ private:
+  bool Owns(Handle handle) const { return open_.count(handle) != 0; }
+  int Adopt(int fd, Handle& handle);
+
+  std::set<Handle> open_;
+};
+
+}  // namespace tui::platform
