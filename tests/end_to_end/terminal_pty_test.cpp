@@ -13,7 +13,7 @@ using testing_support::PtyOptions;
 using testing_support::PtySession;
 using testing_support::VtermScreen;
 
-const std::string Probe = DIALSHIFT_BINARY_DIR "/terminal_probe";
+const std::string Probe = DIALSHIFT_BINARY_DIR "/tests/drivers/terminal_probe";
 
 std::unique_ptr<PtySession> StartProbe(PtyOptions options = {}) {
   if (options.Args.empty()) options.Args = {"keys"};
