@@ -2,7 +2,7 @@
 //
 //   terminal_probe keys     shows what it reads; keys act:
 //                           q Exit(3), r return from main, e RunTimeError(101, ...),
-//                           m mouse driver reset, c crash (SIGSEGV), d Delay(50)
+//                           m mouse driver reset, c crash (SIGSEGV)
 //   terminal_probe finish N the kit draws a screen, then Finish(N)
 //
 // Row 1: "PROBE READY", the video mode and the command tail. Row 2: the key bytes
@@ -47,7 +47,6 @@ int RunKeys() {
         case 'r': return 0;
         case 'e': host.RunTimeError(101, "Runtime error 101"); break;
         case 'c': std::raise(SIGSEGV); break;
-        case 'd': host.Delay(50); Show(5, "DELAYED"); break;
         case 'm': {
           const MouseRegisters reset = host.CallMouseDriver(MouseRegisters{0, 0, 0, 0});
           mouse = reset.AX != 0;
