@@ -102,7 +102,10 @@ TEST_P(RendererColours, EmulatorMatchesTheBufferAfterEveryFlushOfRandomChanges) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererColours,
-                         testing::Values(ColourMode::Indexed16, ColourMode::TrueColour));
+                         testing::Values(ColourMode::Indexed16, ColourMode::TrueColour),
+                         [](const testing::TestParamInfo<ColourMode>& info) {
+                           return info.param == ColourMode::TrueColour ? "TrueColour" : "Indexed16";
+                         });
 
 TEST(Renderer, EveryCodeShowsItsGlyph) {
   Renderer renderer(ColourMode::Indexed16);

@@ -74,8 +74,16 @@ void Install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// A stop signal the program was started with ignored (nohup, a background job)
+// stays ignored.
+bool Ignored(int sig) {
+  struct sigaction old{};
+  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 void InstallHandlers() {
-  for (int sig : StopSignals) Install(sig, OnStopSignal, 0);
+  for (int sig : StopSignals)
+    if (!Ignored(sig)) Install(sig, OnStopSignal, 0);
   for (int sig : CrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   Install(SIGWINCH, OnResize, SA_RESTART);
   // A file-size limit must show as a short write, not end the program.
@@ -83,7 +91,8 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (int sig : StopSignals) Install(sig, SIG_DFL, 0);
+  for (int sig : StopSignals)
+    if (!Ignored(sig)) Install(sig, SIG_DFL, 0);
   for (int sig : CrashSignals) Install(sig, SIG_DFL, 0);
   Install(SIGWINCH, SIG_DFL, 0);
 }

@@ -1,0 +1,200 @@
+// The terminal platform in a real pseudo-terminal, through the probe program: raw
+// mode while it runs, the terminal's settings given back on every way out, mouse
+// reports asked for only when the mouse driver is reset, keys and clicks delivered.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+
+namespace {
+
+using testing_support::PtyOptions;
+using testing_support::PtySession;
+using testing_support::VtermScreen;
+
+const std::string Probe = DIALSHIFT_BINARY_DIR "/tests/drivers/terminal_probe";
+
+std::unique_ptr<PtySession> StartProbe(PtyOptions options = {}) {
+  if (options.Args.empty()) options.Args = {"keys"};
+  auto session = PtySession::Start(Probe, options);
+  if (session && !session->WaitForText("PROBE READY")) ADD_FAILURE() << "the probe did not start";
+  return session;
+}
+
+void ExpectGivenBack(const PtySession& s) {
+  EXPECT_TRUE(PtySession::SameSettings(s.Settings(), s.InitialSettings())) << "terminal settings not restored";
+  EXPECT_EQ(s.Screen().MouseMode(), 0) << "mouse reports left on";
+}
+
+TEST(TerminalPty, RawWhileRunningAndGivenBackAfterExit) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(PtySession::RawMode(s->Settings()));
+  EXPECT_FALSE(PtySession::RawMode(s->InitialSettings()));
+  EXPECT_EQ(s->Screen().MouseMode(), 0) << "no mouse reports before the driver is reset";
+  EXPECT_FALSE(s->Screen().CursorVisible());
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+  ExpectGivenBack(*s);
+  EXPECT_FALSE(s->Screen().CursorVisible()) << "the cursor stays as the program left it";
+  EXPECT_EQ(s->Screen().RowText(2).substr(0, 9), "KEYS 113 ") << "the screen stays as the program left it";
+}
+
+TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
+  struct Case {
+    const char* Name;
+    std::string Keys;  // typed after the mouse is switched on
+    int Signal;
+    int ExitCode;
+  };
+  const Case cases[] = {
+      {"ReturnFromMain", "r", 0, 0},
+      {"RunTimeError", "e", 0, 101},
+      {"SigTerm", "", SIGTERM, 128 + SIGTERM},
+      {"SigInt", "", SIGINT, 128 + SIGINT},
+      {"SigHup", "", SIGHUP, 128 + SIGHUP},
+      {"Crash", "c", 0, 128 + SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto s = StartProbe();
+    ASSERT_TRUE(s);
+    s->Send("m");
+    ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+    EXPECT_NE(s->Screen().MouseMode(), 0);
+    s->Send(c.Keys);
+    if (c.Signal) s->Signal(c.Signal);
+    EXPECT_EQ(s->WaitForExit(), c.ExitCode);
+    EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
+    EXPECT_EQ(s->Screen().MouseMode(), 0);
+    EXPECT_TRUE(s->Screen().CursorVisible()) << "shown, as the program left it";
+    if (c.Keys == "e") {
+      EXPECT_TRUE(s->Screen().ScreenContains("Runtime error 101"));
+    }
+  }
+}
+
+TEST(TerminalPty, HangUpEndsTheProgramAsSighup) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->HangUp();
+  EXPECT_EQ(s->WaitForExit(), 128 + SIGHUP);
+  EXPECT_FALSE(s->KilledBySignal()) << "it ended itself, after restoring";
+}
+
+TEST(TerminalPty, KeysArriveAsThePcKeyboardGivesThem) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Send("a\x1b[A\x1bOP\r\x7f");
+  EXPECT_TRUE(s->WaitForText("KEYS 97 0 72 0 59 13 8"));
+  s->Send("\x1b");  // a lone Esc, after the delay
+  EXPECT_TRUE(s->WaitForText("KEYS 97 0 72 0 59 13 8 27"));
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+}
+
+TEST(TerminalPty, MouseClicksReachTheDriverAndTheCursorShows) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Send("m");
+  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags";
+  EXPECT_NE(s->Output().find("\x1b[?1006h"), std::string::npos) << "SGR reports asked for";
+  s->Send("\x1b[<2;10;5M");
+  EXPECT_TRUE(s->WaitForText("BTN 2 ROW 5 COL 10 PRESSES 1"));
+  s->Send("\x1b[<2;11;5m");
+  EXPECT_TRUE(s->WaitForText("BTN 0 ROW 5 COL 11 PRESSES 1"));
+  // A quick click, press and release in one read, still reaches the driver as a press.
+  s->Send("\x1b[<0;30;7M\x1b[<0;30;7m");
+  EXPECT_TRUE(s->WaitForText("BTN 0 ROW 7 COL 30 PRESSES 2"));
+  EXPECT_TRUE(s->Screen().CursorVisible()) << "the probe asked for the underline";
+  EXPECT_EQ(s->Screen().CursorShape(), 2);
+  EXPECT_EQ(s->Screen().CursorRow(), 10);
+  EXPECT_EQ(s->Screen().CursorCol(), 20);
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+  ExpectGivenBack(*s);
+  EXPECT_EQ(s->Screen().CursorRow(), 10) << "the cursor stays where the program placed it";
+}
+
+TEST(TerminalPty, NoMouseDriverWhereTheTerminalReportsNoMice) {
+  for (const char* term : {"linux", "vt100", "dumb"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;
+    options.Env["TERM"] = term;
+    auto s = StartProbe(options);
+    ASSERT_TRUE(s);
+    s->Send("m");
+    EXPECT_TRUE(s->WaitForText("MOUSE 0 0"));
+    EXPECT_EQ(s->Screen().MouseMode(), 0);
+    EXPECT_EQ(s->Output().find("\x1b[?1000h"), std::string::npos);
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit(), 3);
+  }
+}
+
+TEST(TerminalPty, VideoModeAndCommandTail) {
+  struct Case {
+    std::map<std::string, std::optional<std::string>> Env;
+    const char* Shows;
+  };
+  const Case cases[] = {
+      {{}, "video 3 tail[ keys /NS x]"},
+      {{{"NO_COLOR", "1"}}, "video 7"},
+      {{{"NO_COLOR", ""}}, "video 3"},
+      {{{"TERM", "vt220"}}, "video 7"},
+      {{{"TERM", "linux"}}, "video 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shows);
+    PtyOptions options;
+    options.Env = c.Env;
+    options.Args = {"keys", "/NS", "x"};
+    auto s = StartProbe(options);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->WaitForText(c.Shows));
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit(), 3);
+  }
+}
+
+TEST(TerminalPty, SmallTerminalShowsANoticeAndResizeRepaints) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Resize(20, 60);
+  EXPECT_TRUE(s->WaitForText("needs 80 x 25"));
+  EXPECT_FALSE(s->Screen().ScreenContains("PROBE READY"));
+  s->Resize(30, 100);
+  EXPECT_TRUE(s->WaitForText("PROBE READY"));
+  EXPECT_FALSE(s->Screen().ScreenContains("needs 80 x 25"));
+  s->Send("x");
+  EXPECT_TRUE(s->WaitForText("KEYS 120")) << "the program went on as before";
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+}
+
+TEST(TerminalPty, FinishClearsTheScreenOnlyForAFailure) {
+  for (int code : {0, 1}) {
+    SCOPED_TRACE(code);
+    auto s = PtySession::Start(Probe, PtyOptions{{"finish", std::to_string(code)}, {}, "", 25, 80});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->WaitForExit(), code);
+    EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
+    EXPECT_TRUE(s->Screen().CursorVisible());
+    const bool shown = s->Screen().ScreenContains("PROBE FINISH");
+    EXPECT_EQ(shown, code == 0);
+    if (code != 0) {
+      for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; col += 13) {
+          const auto cell = s->Screen().CellAt(row, col);
+          ASSERT_EQ(cell.Glyph, U' ');
+          ASSERT_EQ(cell.Fg.Index, 7) << "cleared in attribute 7";
+          ASSERT_EQ(cell.Bg.Index, 0);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

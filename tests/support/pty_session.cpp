@@ -1,0 +1,180 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace testing_support {
+
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const PtyOptions& options) {
+  std::unique_ptr<PtySession> session(new PtySession());
+  session->screen_.Resize(options.Rows, options.Cols);
+  // The settings a fresh terminal has, fixed before the program starts, so the test
+  // knows what the program must give back.
+  {
+    int m = -1, s = -1;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty: " << std::strerror(errno);
+      return nullptr;
+    }
+    tcgetattr(s, &session->initial_);
+    close(m);
+    close(s);
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(options.Rows);
+  size.ws_col = static_cast<unsigned short>(options.Cols);
+  // Everything the child needs is made before the fork: after it only async-signal-
+  // safe calls are made.
+  std::vector<std::string> args{program};
+  args.insert(args.end(), options.Args.begin(), options.Args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env["TERM"] = "xterm-256color";
+  env.erase("COLORTERM");
+  env.erase("NO_COLOR");
+  for (const auto& [name, value] : options.Env) {
+    if (value) env[name] = *value;
+    else env.erase(name);
+  }
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string cwd = options.Cwd;
+
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, &session->initial_, &size);
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty: " << std::strerror(errno);
+    return nullptr;
+  }
+  if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  session->master_ = master;
+  session->pid_ = pid;
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return session;
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0 && !exitCode_) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::Send(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size() && master_ >= 0) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && (errno == EAGAIN || errno == EINTR)) Pump(10);
+    else break;
+  }
+}
+
+void PtySession::Signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
+void PtySession::Resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  Pump(0);
+  screen_.Resize(rows, cols);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+void PtySession::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+void PtySession::Pump(int timeoutMs) {
+  if (master_ < 0) return;
+  pollfd in{master_, POLLIN, 0};
+  if (poll(&in, 1, timeoutMs) <= 0) return;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;  // nothing more now, or the program closed its side (EIO)
+    output_.append(buffer, static_cast<std::size_t>(n));
+    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+}
+
+void PtySession::Reap(bool wait) {
+  if (pid_ <= 0 || exitCode_) return;
+  int status = 0;
+  const pid_t done = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  if (done != pid_) return;
+  if (WIFEXITED(status)) {
+    exitCode_ = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    exitCode_ = 128 + WTERMSIG(status);
+    signalled_ = true;
+  }
+}
+
+bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    Pump(0);
+    if (condition(screen_)) return true;
+    if (Clock::now() >= until) return false;
+    Pump(20);
+  }
+}
+
+bool PtySession::WaitForText(std::string_view utf8, Millis timeout) {
+  return WaitFor([utf8](const VtermScreen& s) { return s.ScreenContains(utf8); }, timeout);
+}
+
+std::optional<int> PtySession::WaitForExit(Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  while (!exitCode_) {
+    Pump(10);
+    Reap(false);
+    if (Clock::now() >= until) break;
+  }
+  Pump(0);  // what it wrote last
+  return exitCode_;
+}
+
+termios PtySession::Settings() const {
+  termios t{};
+  if (master_ >= 0) tcgetattr(master_, &t);
+  return t;
+}
+
+bool PtySession::SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,79 @@
+// A program run in a pseudo-terminal: its output is played into a VtermScreen, the
+// test types bytes at it, waits for what the screen shows, reads the terminal
+// settings the program leaves, and collects its exit status.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace testing_support {
+
+struct PtyOptions {
+  std::vector<std::string> Args;  // after the program's name
+  // Changes to the environment the test runs in: a value sets, nullopt removes.
+  // TERM is xterm-256color unless set here.
+  std::map<std::string, std::optional<std::string>> Env;
+  std::string Cwd;  // empty: the test's own
+  int Rows = 25, Cols = 80;
+};
+
+class PtySession {
+ public:
+  using Millis = std::chrono::milliseconds;
+
+  // Starts Program; fails the calling test (and returns null) when it cannot.
+  static std::unique_ptr<PtySession> Start(const std::string& program, const PtyOptions& options = {});
+  ~PtySession();  // kills the program if it still runs
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  void Send(std::string_view bytes);
+  void Signal(int sig);
+  void Resize(int rows, int cols);
+  // Closes the terminal's master side: the program's terminal hangs up.
+  void HangUp();
+
+  // Pumps output until Condition holds on the screen; false after Timeout.
+  bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = Millis(5000));
+  bool WaitForText(std::string_view utf8, Millis timeout = Millis(5000));
+  // The exit code, or 128 + the signal that ended it; nullopt after Timeout.
+  std::optional<int> WaitForExit(Millis timeout = Millis(5000));
+  bool KilledBySignal() const { return signalled_; }
+
+  // The terminal's settings now, and those it had when the program started.
+  termios Settings() const;
+  const termios& InitialSettings() const { return initial_; }
+  static bool SameSettings(const termios& a, const termios& b);
+  static bool RawMode(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO); }
+
+  const VtermScreen& Screen() const { return screen_; }
+  const std::string& Output() const { return output_; }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  PtySession() = default;
+  // Reads what is there, waiting up to TimeoutMs for the first bytes.
+  void Pump(int timeoutMs);
+  void Reap(bool wait);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  termios initial_{};
+  VtermScreen screen_;
+  std::string output_;
+  std::optional<int> exitCode_;
+  bool signalled_ = false;
+};
+
+}  // namespace testing_support
