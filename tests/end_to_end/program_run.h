@@ -1,0 +1,218 @@
+// The whole program in a pseudo-terminal, for the terminal and fault matrices: a
+// dialing directory made in a temporary directory, the program started on it, and
+// the screen read back as the list it shows (which entry carries the cursor bar,
+// which entry is on the first row, whether the carry marker shows).
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+#include "tools/demo_directory.h"
+
+namespace program_run {
+
+using testing_support::PtyOptions;
+using testing_support::PtySession;
+using testing_support::VtermCell;
+using testing_support::VtermScreen;
+
+inline const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
+
+inline constexpr int FirstListRow = 6;
+inline constexpr int LastListRow = 23;
+
+// Entry K of a directory whose three orders are all different and known: the name
+// "Board NN", the date and the call count are each a different permutation of 1..Count.
+inline int NameRank(int k, int count) { return (k * 7) % (count + 1); }
+inline int DateRank(int k, int count) { return (k * 11) % (count + 1); }
+inline int TimesRank(int k, int count) { return (k * 13) % (count + 1); }
+
+inline std::string TwoDigits(int n) { return demo::TwoDigits(static_cast<unsigned>(n)); }
+
+// Count entries made by the demo generator; Ranked gives them the names, dates and
+// counts of the ranks above (Count + 1 must be prime, as 31 is, for those to be
+// permutations).
+inline std::string MakeDirectory(int count, bool ranked) {
+  std::string file(demo::HeaderSize, '\0');
+  demo::PutField(file, 0, 4, "TFON", '\0');
+  file[6] = static_cast<char>(count & 0xFF);
+  file[7] = static_cast<char>(count >> 8);
+  file[63] = '\x5A';
+  demo::Sequence random(0x5EEDu);
+  for (int k = 1; k <= count; ++k) {
+    std::string entry = demo::MakeEntry(random, k);
+    if (ranked) {
+      demo::PutField(entry, 0, 25, "Board " + TwoDigits(NameRank(k, count)), '\0');
+      // Year 60 + rank: the date order follows the rank.
+      demo::PutField(entry, 58, 6, "0101" + TwoDigits(60 + DateRank(k, count)), ' ');
+      const int times = TimesRank(k, count) * 10;
+      entry[64] = static_cast<char>(times & 0xFF);
+      entry[65] = static_cast<char>(times >> 8);
+    }
+    file += entry;
+  }
+  return file;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a directory, dot files included.
+inline std::set<std::string> DirectoryNames(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// The text of cells From..To of a row, as UTF-8.
+inline std::string Cells(const VtermScreen& s, int row, int from, int to) {
+  std::string text = s.RowText(row);
+  // RowText is UTF-8: walk it by code points to find the columns.
+  std::string out;
+  int col = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0xF0) len = 4;
+    else if (b >= 0xE0) len = 3;
+    else if (b >= 0xC0) len = 2;
+    if (col >= from && col <= to) out += text.substr(i, len);
+    i += len;
+    ++col;
+  }
+  return out;
+}
+
+inline int NumberAt(const VtermScreen& s, int row) {
+  const std::string digits = Cells(s, row, 3, 5);
+  try {
+    return std::stoi(digits);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The cursor bar: the list row drawn in reverse (monochrome) or on a background that
+// is not the list's blue.
+inline bool Highlighted(const VtermCell& c) {
+  if (c.Reverse) return true;
+  if (c.Bg.Default) return false;
+  if (c.Bg.Indexed) return c.Bg.Index != 4;
+  return c.Bg.Rgb != 0x0000AA;
+}
+
+inline std::optional<int> CursorRow(const VtermScreen& s) {
+  for (int row = FirstListRow; row <= LastListRow; ++row)
+    if (Highlighted(s.CellAt(row, 10))) return row;
+  return std::nullopt;
+}
+
+// The entry number under the cursor bar, or -1.
+inline int CursorEntry(const VtermScreen& s) {
+  const auto row = CursorRow(s);
+  return row ? NumberAt(s, *row) : -1;
+}
+
+inline int TopEntry(const VtermScreen& s) { return NumberAt(s, FirstListRow); }
+
+inline bool CarryMarkerShown(const VtermScreen& s) {
+  const auto row = CursorRow(s);
+  return row && s.CellAt(*row, 2).Glyph == U'\u25BA';
+}
+
+inline std::string NameAt(const VtermScreen& s, int row) { return Cells(s, row, 7, 14); }
+
+// Starts the program in Dir and waits until the list shows its cursor bar.
+inline std::unique_ptr<PtySession> StartProgram(const std::string& dir, PtyOptions options = {}) {
+  options.Cwd = dir;
+  auto session = PtySession::Start(Program, options);
+  if (!session) return nullptr;
+  const bool shown =
+      session->WaitFor([](const VtermScreen& s) { return CursorEntry(s) == 1 && s.ScreenContains("Exit"); });
+  if (!shown) {
+    ADD_FAILURE() << "the list did not show; screen row 1: " << session->Screen().RowText(1);
+    return nullptr;
+  }
+  return session;
+}
+
+// Waits until the program sleeps waiting for input, twice in a row 20 ms apart: the
+// keys sent so far are taken and acted on. The program drops keys typed while it is
+// busy, so a test that types a key whose effect cannot be seen waits for this first.
+inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  const std::string proc = "/proc/" + std::to_string(s.Pid());
+  const auto sleeping = [&proc] {
+    std::ifstream stat(proc + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = all.rfind(')');
+    if (close == std::string::npos || close + 2 >= all.size() || all[close + 2] != 'S') return false;
+    std::ifstream wchan(proc + "/wchan");
+    std::string where;
+    wchan >> where;
+    // Where the kernel does not tell, the sleeping state alone has to do.
+    return where.empty() || where == "0" || where.find("poll") != std::string::npos;
+  };
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  int streak = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    streak = sleeping() ? streak + 1 : 0;
+    if (streak >= 2) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// User and system CPU time of a process so far, in seconds.
+inline double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which is in parentheses and may hold blanks.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time the program uses over two seconds in which nothing happens. A program
+// that waits properly uses next to none; one that spins uses the whole two seconds.
+inline double IdleCpu(const PtySession& s) {
+  const double before = CpuSeconds(s.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  return CpuSeconds(s.Pid()) - before;
+}
+
+}  // namespace program_run

@@ -1,0 +1,254 @@
+// The whole program under the terminals it is meant for: for each TERM (and colour
+// setting) the keys of the key table in the forms that terminal sends reach their
+// commands, the frame and list show their glyphs, the colours (or the monochrome
+// look) are right, the mouse is asked for only where the terminal reports one, and
+// the terminal is given back at the end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "end_to_end/program_run.h"
+
+namespace {
+
+using namespace program_run;
+
+enum class Look { Indexed, TrueColour, Mono };
+
+struct TerminalCase {
+  const char* Name;
+  const char* Term;
+  std::map<std::string, std::optional<std::string>> Env;
+  Look Colours;
+  bool Mouse;
+  std::vector<std::string> Home, End;  // every form the terminal sends
+  std::string CtrlHome, CtrlEnd, CtrlPgUp, CtrlPgDn;
+  std::string F1, F2, F5, F6, F7;
+};
+
+const std::string Csi = "\x1b[", Ss3 = "\x1bO";
+
+TerminalCase Xterm(const char* name, const char* term, std::map<std::string, std::optional<std::string>> env = {},
+                   Look look = Look::Indexed) {
+  return {name, term, std::move(env), look, true,
+          {Csi + "H", Ss3 + "H", Csi + "1~"}, {Csi + "F", Ss3 + "F", Csi + "4~"},
+          Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
+          Ss3 + "P", Ss3 + "Q", Csi + "15~", Csi + "17~", Csi + "18~"};
+}
+
+// screen and tmux send Home and End as CSI 1~ and CSI 4~.
+TerminalCase Multiplexer(const char* name, const char* term) {
+  TerminalCase c = Xterm(name, term);
+  c.Home = {Csi + "1~", Csi + "H"};
+  c.End = {Csi + "4~", Csi + "F"};
+  return c;
+}
+
+std::vector<TerminalCase> Cases() {
+  TerminalCase plainXterm = Xterm("Xterm", "xterm");
+  plainXterm.F1 = Csi + "11~";  // the older xterm function keys
+  plainXterm.F2 = Csi + "12~";
+
+  TerminalCase rxvt{"Rxvt", "rxvt-unicode-256color", {}, Look::Indexed, true,
+                    {Csi + "7~"}, {Csi + "8~"},
+                    Csi + "7^", Csi + "8^", Csi + "5^", Csi + "6^",
+                    Csi + "11~", Csi + "12~", Csi + "15~", Csi + "17~", Csi + "18~"};
+  // The Linux console: F1..F5 as CSI [A..[E; it sends no modifiers, so the Ctrl keys
+  // come in the xterm forms a console keymap can be given.
+  TerminalCase linux{"Linux", "linux", {}, Look::Indexed, false,
+                     {Csi + "1~"}, {Csi + "4~"},
+                     Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
+                     Csi + "[A", Csi + "[B", Csi + "[E", Csi + "17~", Csi + "18~"};
+  TerminalCase vt220{"Vt220", "vt220", {}, Look::Mono, false,
+                     {Csi + "1~"}, {Csi + "4~"},
+                     Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
+                     Ss3 + "P", Ss3 + "Q", Csi + "15~", Csi + "17~", Csi + "18~"};
+  return {
+      Xterm("Xterm256", "xterm-256color"),
+      plainXterm,
+      Multiplexer("Screen256", "screen-256color"),
+      Multiplexer("Tmux256", "tmux-256color"),
+      rxvt,
+      linux,
+      vt220,
+      Xterm("NoColor", "xterm-256color", {{"NO_COLOR", "1"}}, Look::Mono),
+      Xterm("TrueColour", "xterm-256color", {{"COLORTERM", "truecolor"}}, Look::TrueColour),
+  };
+}
+
+// A PC colour as the terminal shows it in each look: an ANSI palette index, or RGB.
+struct PcColour {
+  int Ansi;
+  std::uint32_t Rgb;
+};
+constexpr PcColour Black{0, 0x000000}, Blue{4, 0x0000AA}, Red{1, 0xAA0000}, Magenta{5, 0xAA00AA},
+    Brown{3, 0xAA5500}, LightGrey{7, 0xAAAAAA}, LightRed{9, 0xFF5555}, Yellow{11, 0xFFFF55},
+    White{15, 0xFFFFFF};
+
+class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_.File("TELIX.FON"), MakeDirectory(Count, true));
+    PtyOptions options;
+    options.Env = GetParam().Env;
+    options.Env["TERM"] = GetParam().Term;
+    options.Args = {"/NS"};
+    session_ = StartProgram(dir_.Path().string(), options);
+    ASSERT_TRUE(session_);
+  }
+
+  const VtermScreen& Screen() const { return session_->Screen(); }
+
+  // Types one key and waits for its effect: the program drops keys typed while busy.
+  void Press(const std::string& bytes, const std::function<bool(const VtermScreen&)>& effect,
+             const std::string& what) {
+    session_->Send(bytes);
+    const bool seen = session_->WaitFor(effect);
+    std::string rows;
+    if (!seen)
+      for (int row = 1; row <= 25; ++row) rows += Screen().RowText(row) + "\n";
+    EXPECT_TRUE(WaitIdle(*session_)) << what << ": the program did not settle";
+    EXPECT_TRUE(seen) << what << ": cursor on entry " << CursorEntry(Screen()) << ", top entry "
+                      << TopEntry(Screen()) << "\n" << rows;
+  }
+  void PressTo(const std::string& bytes, int cursor, int top, const std::string& what) {
+    Press(bytes, [=](const VtermScreen& s) { return CursorEntry(s) == cursor && TopEntry(s) == top; }, what);
+  }
+
+  void ExpectColour(const VtermCell& cell, PcColour fg, PcColour bg, bool monoReverse, bool monoBold,
+                    const char* what) {
+    SCOPED_TRACE(what);
+    switch (GetParam().Colours) {
+      case Look::Indexed:
+        EXPECT_EQ(cell.Fg.Index, fg.Ansi);
+        EXPECT_EQ(cell.Bg.Index, bg.Ansi);
+        break;
+      case Look::TrueColour:
+        EXPECT_FALSE(cell.Fg.Indexed || cell.Fg.Default);
+        EXPECT_EQ(cell.Fg.Rgb, fg.Rgb);
+        EXPECT_EQ(cell.Bg.Rgb, bg.Rgb);
+        break;
+      case Look::Mono:
+        EXPECT_TRUE(cell.Fg.Default && cell.Bg.Default) << "no colour at all";
+        EXPECT_EQ(cell.Reverse, monoReverse);
+        EXPECT_EQ(cell.Bold, monoBold);
+        break;
+    }
+  }
+
+  static constexpr int Count = 30;
+  testing_support::TempDir dir_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
+  const TerminalCase& t = GetParam();
+  const VtermScreen& s = Screen();
+
+  // Frame and list glyphs, code page 437 as Unicode.
+  EXPECT_EQ(s.CellAt(1, 1).Glyph, U'\u2261');   // ≡
+  EXPECT_EQ(s.CellAt(3, 1).Glyph, U'\u2554');   // ╔
+  EXPECT_EQ(s.CellAt(3, 66).Glyph, U'\u2557');  // ╗
+  EXPECT_EQ(s.CellAt(24, 1).Glyph, U'\u255A');  // ╚
+  EXPECT_EQ(s.CellAt(10, 1).Glyph, U'\u2551');  // ║
+  EXPECT_EQ(s.CellAt(5, 3).Glyph, U'\u2500');   // ─
+  EXPECT_EQ(s.CellAt(6, 66).Glyph, U'\u25B2');  // ▲
+  EXPECT_EQ(s.CellAt(23, 66).Glyph, U'\u25BC'); // ▼
+  EXPECT_EQ(s.CellAt(7, 66).Glyph, U'\u2022');  // • the thumb on entry 1
+  EXPECT_EQ(s.CellAt(12, 66).Glyph, U'\u2591'); // ░
+  EXPECT_EQ(Cells(s, 6, 3, 14), "  1 Board 07");
+
+  // Colours: title bar 112, path line 12, list line 30, cursor bar 79 (112 in monochrome).
+  ExpectColour(s.CellAt(1, 5), Black, LightGrey, true, false, "title bar");
+  ExpectColour(s.CellAt(2, 1), LightRed, Black, false, true, "path line");
+  ExpectColour(s.CellAt(7, 10), Yellow, Blue, false, true, "list line");
+  if (t.Colours == Look::Mono) {
+    ExpectColour(s.CellAt(6, 10), Black, LightGrey, true, false, "cursor bar");
+    EXPECT_TRUE(CarryMarkerShown(s)) << "the monochrome cursor bar always shows the marker";
+  } else {
+    ExpectColour(s.CellAt(6, 10), White, Red, false, false, "cursor bar");
+    EXPECT_FALSE(CarryMarkerShown(s));
+  }
+
+  // The mouse: reports asked for only where the terminal gives them.
+  if (t.Mouse) {
+    EXPECT_NE(s.MouseMode(), 0);
+  } else {
+    EXPECT_EQ(s.MouseMode(), 0);
+    EXPECT_EQ(session_->Output().find("\x1b[?1000h"), std::string::npos);
+  }
+
+  // Cursor keys, normal and application mode.
+  PressTo(Csi + "B", 2, 1, "Down");
+  PressTo(Ss3 + "B", 3, 1, "Down, application mode");
+  PressTo(Csi + "A", 2, 1, "Up");
+  PressTo(Ss3 + "A", 1, 1, "Up, application mode");
+  PressTo(Csi + "6~", 19, 13, "PgDn");
+  PressTo(Csi + "5~", 1, 1, "PgUp");
+  for (std::size_t i = 0; i < t.End.size(); ++i) {
+    PressTo(t.End[i], 18, 1, "End form " + std::to_string(i));
+    PressTo(t.Home[std::min(i, t.Home.size() - 1)], 1, 1, "Home form " + std::to_string(i));
+  }
+  PressTo(t.CtrlEnd, Count, Count - 17, "Ctrl+End");
+  PressTo(t.CtrlHome, 1, 1, "Ctrl+Home");
+  PressTo(t.CtrlPgDn, 2, 2, "Ctrl+PgDn");
+  PressTo(t.CtrlPgUp, 2, 1, "Ctrl+PgUp");
+  PressTo(Csi + "A", 1, 1, "Up");
+
+  // Enter picks up and drops.
+  Press("\r", [](const VtermScreen& v) { return CarryMarkerShown(v); }, "Enter picks up");
+  if (t.Colours != Look::Mono) ExpectColour(s.CellAt(6, 10), White, Magenta, false, false, "carried entry");
+  PressTo(Csi + "B", 2, 1, "Down carrying");
+  EXPECT_EQ(NameAt(s, 7), "Board 07") << "the carried entry moved down";
+  Press("\r", [t](const VtermScreen& v) { return t.Colours == Look::Mono || !CarryMarkerShown(v); },
+        "Enter drops");
+  PressTo(Csi + "A", 1, 1, "Up");
+
+  // F1 help, closed by Esc; F2 sound.
+  Press(t.F1, [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "F1");
+  ExpectColour(s.CellAt(4, 20), White, Brown, false, true, "help box");
+  Press("\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Esc closes the help");
+  Press(t.F2, [](const VtermScreen& v) { return v.ScreenContains("Sound Off"); }, "F2 turns sound on");
+  Press(t.F2, [](const VtermScreen& v) { return v.ScreenContains("Sound On"); }, "F2 turns sound off");
+
+  // F5, F6, F7: the first row shows the first entry of each order: the first name,
+  // the latest date, the most calls.
+  auto firstBy = [](int (*rank)(int, int)) {
+    const int first = rank == NameRank ? 1 : Count;
+    for (int k = 1; k <= Count; ++k)
+      if (rank(k, Count) == first) return "Board " + TwoDigits(NameRank(k, Count));
+    return std::string();
+  };
+  PressTo(Csi + "B", 2, 1, "Down");
+  Press(t.F5, [&](const VtermScreen& v) { return CursorEntry(v) == 1 && NameAt(v, 6) == firstBy(NameRank); },
+        "F5 sorts by name");
+  Press(t.F6, [&](const VtermScreen& v) { return NameAt(v, 6) == firstBy(DateRank); }, "F6 sorts by date");
+  Press(t.F7, [&](const VtermScreen& v) { return NameAt(v, 6) == firstBy(TimesRank); }, "F7 sorts by times");
+
+  if (t.Mouse) {
+    // A press on the third list row picks its entry up, the release drops it.
+    Press("\x1b[<0;20;8M", [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); },
+          "mouse press");
+    Press("\x1b[<0;20;8m", [](const VtermScreen& v) { return CursorEntry(v) == 3 && !CarryMarkerShown(v); },
+          "mouse release");
+  }
+
+  // Esc, then Quit without saving: the terminal is given back as it was.
+  Press("\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
+  session_->Send("q");
+  EXPECT_EQ(session_->WaitForExit(), 0);
+  EXPECT_TRUE(PtySession::SameSettings(session_->Settings(), session_->InitialSettings()));
+  EXPECT_EQ(s.MouseMode(), 0);
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_TRUE(s.ScreenContains("Thanks for using the Dialshift"));
+  EXPECT_EQ(ReadFile(dir_.File("TELIX.FON")), MakeDirectory(Count, true)) << "quit leaves the file as it was";
+}
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.Name; }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrix, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.Name; });
+
+}  // namespace
