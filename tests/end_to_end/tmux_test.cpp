@@ -71,13 +71,16 @@ class TmuxServer {
     return Run("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
   }
   std::string Capture() const { return Tmux("capture-pane -p -t main"); }
+  // With the colours, as SGR sequences.
+  std::string CaptureColours() const { return Tmux("capture-pane -p -e -t main"); }
 
   // Polls the pane until Condition holds on its text; false after Timeout.
   template <typename Condition>
-  bool WaitFor(Condition condition, std::chrono::milliseconds timeout = std::chrono::milliseconds(15000)) const {
+  bool WaitFor(Condition condition, bool colours = false,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(15000)) const {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      if (condition(Capture())) return true;
+      if (condition(colours ? CaptureColours() : Capture())) return true;
       if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
@@ -119,20 +122,23 @@ TEST(Tmux, KeysSentThroughTmuxMoveAnEntryAndTheSaveKeepsIt) {
   EXPECT_TRUE(RowHas(tmux.Capture(), 7, "  2 X "));
 
   // One key at a time, each awaited: entry 2 ("X") is picked up on the second
-  // line, carried two lines down and dropped at place 4.
+  // line, carried two lines down and dropped at place 4. The first Down shows only
+  // in colour: the cursor bar's red background on the second line.
   struct Step {
     const char* Key;
     int Row;
     const char* Shows;
+    bool Colours;
   };
-  const Step steps[] = {{"Down", 7, "  2 X "},   {"Enter", 7, "\u25BA  2 X "}, {"Down", 8, "\u25BA  3 X "},
-                        {"Down", 9, "\u25BA  4 X "}, {"Enter", 9, "   4 X "}};
+  const Step steps[] = {{"Down", 7, "\x1b[41m", true},
+                        {"Enter", 7, "\u25BA  2 X ", false},
+                        {"Down", 8, "\u25BA  3 X ", false},
+                        {"Down", 9, "\u25BA  4 X ", false},
+                        {"Enter", 9, "   4 X ", false}};
   for (const Step& step : steps) {
     tmux.Tmux(std::string("send-keys -t main ") + step.Key);
-    EXPECT_TRUE(tmux.WaitFor([&](const std::string& c) { return RowHas(c, step.Row, step.Shows); }))
+    EXPECT_TRUE(tmux.WaitFor([&](const std::string& c) { return RowHas(c, step.Row, step.Shows); }, step.Colours))
         << "after " << step.Key << ":\n" << tmux.Capture();
-    // The first Down shows only in colour: give it time before the next key.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   EXPECT_TRUE(RowHas(tmux.Capture(), 7, "  2 aardvark's burrow"));
 
