@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -324,9 +325,13 @@ struct SwitchCase {
   bool mono, sound, mouse, driverReset;
 };
 
-class SwitchTest : public ProgramTest, public ::testing::WithParamInterface<SwitchCase> {};
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << "tail \"" << c.tail << "\", video mode " << c.videoMode << (c.driverInstalled ? "" : ", no driver");
+}
 
-TEST_P(SwitchTest, StartUpFollowsTheSwitchesAndTheDisplay) {
+class ProgramSwitchTest : public ProgramTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ProgramSwitchTest, StartUpFollowsTheSwitchesAndTheDisplay) {
   const SwitchCase& c = GetParam();
   host.Tail = c.tail;
   host.StartVideoMode = c.videoMode;
@@ -366,7 +371,7 @@ TEST_P(SwitchTest, StartUpFollowsTheSwitchesAndTheDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Program, SwitchTest,
+    Run, ProgramSwitchTest,
     ::testing::Values(
         // tail, video mode, driver installed, then mono, sound, mouse used, driver reset
         SwitchCase{"", 3, true, false, true, true, true},
@@ -403,9 +408,9 @@ TEST_F(ProgramTest, NoSoundSwitchKeepsEveryCueSilentUntilF2) {
 
 // --- The first screen -----------------------------------------------------------------
 
-class FirstScreenTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+class ProgramFirstScreenTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FirstScreenTest, MatchesTheLayoutCellByCell) {
+TEST_P(ProgramFirstScreenTest, MatchesTheLayoutCellByCell) {
   const int count = GetParam();
   const std::string file = DemoFile(count);
   WriteFile(Fon(), file);
@@ -427,13 +432,13 @@ TEST_P(FirstScreenTest, MatchesTheLayoutCellByCell) {
 }
 
 // A full directory, a page exactly, and short ones whose lower rows keep the frame's fill.
-INSTANTIATE_TEST_SUITE_P(Program, FirstScreenTest, ::testing::Values(96, 18, 17, 5, 1));
+INSTANTIATE_TEST_SUITE_P(Run, ProgramFirstScreenTest, ::testing::Values(96, 18, 17, 5, 1));
 
 // --- The exit dialog through the main loop ------------------------------------------
 
-class SaveTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+class ProgramSaveTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(SaveTest, SaveChangesBacksUpAndWritesTheNewOrder) {
+TEST_P(ProgramSaveTest, SaveChangesBacksUpAndWritesTheNewOrder) {
   const fs::path name = GetParam();
   const std::string file = DemoFile(40);
   WriteFile(name, file);
@@ -456,7 +461,7 @@ TEST_P(SaveTest, SaveChangesBacksUpAndWritesTheNewOrder) {
   ExpectFarewell();
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, SaveTest, ::testing::Values("TELIX.FON", "telix.fon"));
+INSTANTIATE_TEST_SUITE_P(Run, ProgramSaveTest, ::testing::Values("TELIX.FON", "telix.fon"));
 
 TEST_F(ProgramTest, QuitWithoutSavingLeavesTheFileUntouched) {
   const std::string file = DemoFile(40);
@@ -470,9 +475,9 @@ TEST_F(ProgramTest, QuitWithoutSavingLeavesTheFileUntouched) {
   ExpectFarewell();
 }
 
-class AbortTest : public ProgramTest, public ::testing::WithParamInterface<std::uint8_t> {};
+class ProgramAbortTest : public ProgramTest, public ::testing::WithParamInterface<std::uint8_t> {};
 
-TEST_P(AbortTest, ReturnsToTheListAsItWas) {
+TEST_P(ProgramAbortTest, ReturnsToTheListAsItWas) {
   const std::string file = DemoFile(40);
   WriteFile(Fon(), file);
   CarryFirstEntry(1);
@@ -495,13 +500,13 @@ TEST_P(AbortTest, ReturnsToTheListAsItWas) {
   EXPECT_FALSE(fs::exists(Bak()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, AbortTest, ::testing::Values(std::uint8_t{'A'}, Esc));
+INSTANTIATE_TEST_SUITE_P(Run, ProgramAbortTest, ::testing::Values(std::uint8_t{'A'}, Esc));
 
 // --- Failures -----------------------------------------------------------------------
 
-class LoadFailureTest : public ProgramTest, public ::testing::WithParamInterface<std::optional<int>> {};
+class ProgramLoadFailureTest : public ProgramTest, public ::testing::WithParamInterface<std::optional<int>> {};
 
-TEST_P(LoadFailureTest, EndsWithCodeOneOnAnEmptyScreen) {
+TEST_P(ProgramLoadFailureTest, EndsWithCodeOneOnAnEmptyScreen) {
   if (GetParam()) WriteFile(Fon(), DemoFile(*GetParam()));
   host.PushChar('\r');  // closes the message
 
@@ -519,13 +524,17 @@ TEST_P(LoadFailureTest, EndsWithCodeOneOnAnEmptyScreen) {
 }
 
 // A missing file, and one whose header counts no entries.
-INSTANTIATE_TEST_SUITE_P(Program, LoadFailureTest, ::testing::Values(std::nullopt, std::optional<int>(0)));
+INSTANTIATE_TEST_SUITE_P(Run, ProgramLoadFailureTest, ::testing::Values(std::nullopt, std::optional<int>(0)));
 
 enum class BackupBlock { FileServiceRefuses, DirectoryInTheWay };
 
-class BackupFailureTest : public ProgramTest, public ::testing::WithParamInterface<BackupBlock> {};
+void PrintTo(BackupBlock b, std::ostream* os) {
+  *os << (b == BackupBlock::FileServiceRefuses ? "the file service refuses" : "a directory in the way");
+}
 
-TEST_P(BackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
+class ProgramBackupFailureTest : public ProgramTest, public ::testing::WithParamInterface<BackupBlock> {};
+
+TEST_P(ProgramBackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
   const std::string file = DemoFile(25);
   WriteFile(Fon(), file);
   if (GetParam() == BackupBlock::FileServiceRefuses) {
@@ -558,7 +567,7 @@ TEST_P(BackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
   ExpectFarewell();
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, BackupFailureTest,
+INSTANTIATE_TEST_SUITE_P(Run, ProgramBackupFailureTest,
                          ::testing::Values(BackupBlock::FileServiceRefuses, BackupBlock::DirectoryInTheWay));
 
 }  // namespace

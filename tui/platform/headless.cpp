@@ -92,6 +92,11 @@ std::uint8_t Headless::AttrAt(int row, int col) const { return screen_.At(row, c
 std::uint8_t Headless::CharAt(int row, int col) const { return screen_.At(row, col).Ch; }
 
 void Headless::SetFileServices(std::unique_ptr<Files> files) {
+  // None puts the host's own services back, made on the next use.
+  if (!files) {
+    files_.reset();
+    return;
+  }
   files_ = std::make_unique<BusyFiles>(std::move(files), [this] { NoteActivity(); });
 }
 
