@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,6 +261,8 @@ struct ExitCase {
   bool ends;
   int lastKey;
   bool saved;
+  // Printed by its name: the raw bytes would include the padding between fields.
+  friend void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.what; }
 };
 
 // Each choice on a fresh host: the keyboard script starts anew for every dialog.

@@ -186,6 +186,23 @@ TEST_F(HostFilesTest, TemporaryBesideRenamesOverTheStoredNameWithItsPermissions)
   EXPECT_EQ(files.CreateTemporaryBeside(dir.File("nodir/x"), h, temporary), DosPathNotFound);
 }
 
+TEST_F(HostFilesTest, AFileBehindALinkIsReplacedWhereTheLinkPoints) {
+  fs::create_directory(dir.Path() / "store");
+  WriteFile(dir.File("store/real.fon"), "old");
+  fs::create_symlink("store/real.fon", dir.Path() / "TELIX.FON");
+  Files::Handle h = Files::NoHandle;
+  std::string temporary;
+  ASSERT_EQ(files.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary), DosOk);
+  EXPECT_EQ(fs::path(temporary).parent_path(), fs::canonical(dir.Path() / "store"))
+      << "beside the real file, so the rename stays on its file system";
+  std::size_t moved = 0;
+  EXPECT_EQ(files.Write(h, "new", 3, moved), DosOk);
+  EXPECT_EQ(files.Close(h), DosOk);
+  EXPECT_EQ(files.Rename(temporary, dir.File("TELIX.FON")), DosOk);
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "TELIX.FON"));
+  EXPECT_EQ(ReadFile(dir.File("store/real.fon")), "new");
+}
+
 // The write runs in a child with a file-size limit and SIGXFSZ ignored, as the
 // terminal platform runs the program: the short count is the answer, not a signal.
 TEST_F(HostFilesTest, AWriteCutByTheFileSizeLimitReportsTheShortCount) {

@@ -1,11 +1,50 @@
 #include "tui/platform/headless.h"
 
+#include <functional>
+
 namespace tui::platform {
 
 namespace {
 // A program that keeps asking for input this many times in a row with nothing left
 // in the script is waiting for good.
 constexpr int ExhaustedAfter = 100000;
+
+// The file services with every call counted as work: a caller that keeps the
+// reference (a copy loop does) is busy between its key tests just the same.
+class BusyFiles : public Files {
+ public:
+  BusyFiles(std::unique_ptr<Files> inner, std::function<void()> busy)
+      : inner_(std::move(inner)), busy_(std::move(busy)) {}
+  int Open(const std::string& p, Handle& h) override { return Busy().Open(p, h); }
+  int Create(const std::string& p, Handle& h) override { return Busy().Create(p, h); }
+  int Read(Handle h, void* b, std::size_t n, std::size_t& m) override { return Busy().Read(h, b, n, m); }
+  int Write(Handle h, const void* b, std::size_t n, std::size_t& m) override {
+    return Busy().Write(h, b, n, m);
+  }
+  int Close(Handle h) override { return Busy().Close(h); }
+  int Delete(const std::string& p) override { return Busy().Delete(p); }
+  int FindFirstEntry(const std::string& p, std::uint8_t mask, DirEntry& e) override {
+    return Busy().FindFirstEntry(p, mask, e);
+  }
+  std::int32_t DriveSize(int drive) override { return Busy().DriveSize(drive); }
+  std::string FullPath(const std::string& name) override { return Busy().FullPath(name); }
+  int CreateTemporaryBeside(const std::string& p, Handle& h, std::string& t) override {
+    return Busy().CreateTemporaryBeside(p, h, t);
+  }
+  int Flush(Handle h) override { return Busy().Flush(h); }
+  int Rename(const std::string& from, const std::string& to) override { return Busy().Rename(from, to); }
+  int CopyPermissions(const std::string& from, const std::string& to) override {
+    return Busy().CopyPermissions(from, to);
+  }
+
+ private:
+  Files& Busy() {
+    busy_();
+    return *inner_;
+  }
+  std::unique_ptr<Files> inner_;
+  std::function<void()> busy_;
+};
 }  // namespace
 
 Headless::Headless() = default;
@@ -52,7 +91,14 @@ std::string Headless::RowText(int row) const {
 std::uint8_t Headless::AttrAt(int row, int col) const { return screen_.At(row, col).Attr; }
 std::uint8_t Headless::CharAt(int row, int col) const { return screen_.At(row, col).Ch; }
 
-void Headless::SetFileServices(std::unique_ptr<Files> files) { files_ = std::move(files); }
+void Headless::SetFileServices(std::unique_ptr<Files> files) {
+  // None puts the host's own services back, made on the next use.
+  if (!files) {
+    files_.reset();
+    return;
+  }
+  files_ = std::make_unique<BusyFiles>(std::move(files), [this] { NoteActivity(); });
+}
 
 int Headless::VideoMode() { return StartVideoMode; }
 void Headless::SetTextMode80x25() {}
@@ -187,7 +233,7 @@ void Headless::RunTimeError(int code, std::string_view report) {
 
 Files& Headless::FileServices() {
   NoteActivity();
-  if (!files_) files_ = MakeHostFiles();
+  if (!files_) SetFileServices(MakeHostFiles());
   return *files_;
 }
 

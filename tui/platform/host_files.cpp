@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -92,6 +94,15 @@ std::string Resolve(const std::string& path) {
     if (EqualIgnoringCase(candidate, name)) return parts.Dir + candidate;
   }
   return path;
+}
+
+// A symbolic link is replaced through: what is written in its place goes where the
+// link points, so a directory file kept behind a link stays behind it.
+std::string ThroughLink(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
+  return real ? std::string(real.get()) : path;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -280,7 +291,7 @@ std::string HostFiles::FullPath(const std::string& name) {
 int HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle,
                                      std::string& temporaryPath) {
   handle = NoHandle;
-  const PathParts parts = SplitPath(path);
+  const PathParts parts = SplitPath(ThroughLink(Resolve(path)));
   // A hidden name, so the half-written file never passes for the real one.
   std::string pattern = parts.Dir + "." + parts.Name + parts.Ext + ".XXXXXX";
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
@@ -299,7 +310,7 @@ int HostFiles::Flush(Handle handle) {
 int HostFiles::Rename(const std::string& from, const std::string& to) {
   // The target keeps the name it already has on disk, whatever its case.
   const std::string source = Resolve(from);
-  const std::string target = Resolve(to);
+  const std::string target = ThroughLink(Resolve(to));
   if (rename(source.c_str(), target.c_str()) != 0) return DosErrorOf(errno, source);
   return DosOk;
 }

@@ -306,6 +306,9 @@ void Terminal::ActOnSignals() {
   if (wakePipe[0] >= 0) DrainWakePipe();
   if (stopSignal != 0) {
     const int sig = stopSignal;
+    // Stopped from outside, the program never reaches its own ShowCursor: the
+    // shell after it needs the cursor back, as after a crash.
+    cursor_.Visible = true;
     Restore();
     std::exit(128 + sig);
   }

@@ -1,0 +1,382 @@
+// The real program in an 80x25 pseudo-terminal, read back through libvterm as a
+// user would see it: the first screen cell by cell, carrying entries with the keys
+// and with the mouse, sorting, saving, and the ways out (a failed load, SIGTERM),
+// each leaving the terminal as it was found.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+#include "tui/platform/cp437.h"
+
+namespace {
+
+using testing_support::PtyOptions;
+using testing_support::PtySession;
+using testing_support::VtermCell;
+using testing_support::VtermScreen;
+
+const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
+const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
+constexpr std::size_t HeaderSize = 64;
+constexpr std::size_t EntrySize = 86;
+// Start-up and the farewell wipe take a moment; a sanitized build on a loaded
+// machine takes several.
+constexpr PtySession::Millis Patience{15000};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Records(const std::string& file) {
+  std::vector<std::string> records;
+  for (std::size_t at = HeaderSize; at + EntrySize <= file.size(); at += EntrySize)
+    records.push_back(file.substr(at, EntrySize));
+  return records;
+}
+
+// The entries' order as the editor changes it: the entry at From goes to To.
+void MoveEntry(std::vector<std::string>& order, int from, int to) {
+  const std::string moved = order[static_cast<std::size_t>(from - 1)];
+  order.erase(order.begin() + (from - 1));
+  order.insert(order.begin() + (to - 1), moved);
+}
+
+// One expected screen cell: a code page 437 code in a PC attribute.
+struct PcCell {
+  std::uint8_t Code = ' ';
+  std::uint8_t Attr = 31;
+};
+
+// PC colours (blue first) as the terminal's palette (red first); bright is +8.
+int PaletteIndex(int pc) {
+  constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc & 8) + AnsiOfPc[pc & 7];
+}
+
+bool Shows(const VtermCell& cell, const PcCell& want) {
+  const char32_t glyph = want.Code == 0 ? U' ' : tui::platform::Cp437ToUnicode(want.Code);
+  return cell.Glyph == glyph && cell.Fg.Indexed && cell.Fg.Index == PaletteIndex(want.Attr & 0x0F) &&
+         cell.Bg.Indexed && cell.Bg.Index == PaletteIndex((want.Attr >> 4) & 0x07) &&
+         cell.Blink == ((want.Attr & 0x80) != 0);
+}
+
+std::string Describe(const VtermCell& cell) {
+  std::ostringstream out;
+  out << "U+" << std::hex << static_cast<unsigned>(cell.Glyph) << std::dec << " fg "
+      << (cell.Fg.Indexed ? cell.Fg.Index : -1) << " bg " << (cell.Bg.Indexed ? cell.Bg.Index : -1)
+      << (cell.Blink ? " blink" : "");
+  return out.str();
+}
+
+// The whole 80x25 screen as the program should draw it.
+class ExpectedScreen {
+ public:
+  ExpectedScreen() { Fill(1, 1, 25, 80, ' ', 31); }
+
+  void Put(int row, int col, std::uint8_t code, std::uint8_t attr) { cells_[Index(row, col)] = {code, attr}; }
+  void Write(int row, int col, std::uint8_t attr, const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      Put(row, col + static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]), attr);
+  }
+  void Fill(int top, int left, int height, int width, std::uint8_t code, std::uint8_t attr) {
+    for (int r = top; r < top + height; ++r)
+      for (int c = left; c < left + width; ++c) Put(r, c, code, attr);
+  }
+  const PcCell& At(int row, int col) const { return cells_[Index(row, col)]; }
+
+  // The differences, at most a few, for a failure message.
+  std::string Differences(const VtermScreen& screen, int limit = 12) const {
+    std::ostringstream out;
+    int found = 0;
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (!Shows(screen.CellAt(r, c), At(r, c)) && found++ < limit)
+          out << "(" << r << "," << c << "): shows " << Describe(screen.CellAt(r, c)) << ", wanted code "
+              << int(At(r, c).Code) << " attr " << int(At(r, c).Attr) << "\n";
+    return out.str();
+  }
+  bool Matches(const VtermScreen& screen) const {
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c)
+        if (!Shows(screen.CellAt(r, c), At(r, c))) return false;
+    return true;
+  }
+
+ private:
+  static std::size_t Index(int row, int col) { return static_cast<std::size_t>((row - 1) * 80 + (col - 1)); }
+  std::array<PcCell, 2000> cells_{};
+};
+
+std::string RightAligned(unsigned n, std::size_t width) {
+  std::string digits = std::to_string(n);
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+// Entry N's list line, 64 cells from column 2, as the header's columns lay it out.
+std::string ListLine(const std::string& record, int n, bool marker) {
+  const auto times = static_cast<unsigned>(static_cast<std::uint8_t>(record[64]) |
+                                           static_cast<std::uint8_t>(record[65]) << 8);
+  std::string line(1, marker ? '\x10' : ' ');
+  line += RightAligned(static_cast<unsigned>(n), 3) + " ";
+  line += record.substr(0, 25) + " ";
+  line += record.substr(25, 17) + " ";
+  line += record.substr(58, 2) + "-" + record.substr(60, 2) + "-" + record.substr(62, 2) + " ";
+  line += RightAligned(times, 5) + " ";
+  return line;
+}
+
+constexpr std::uint8_t ListAttr = 30, BarAttr = 79, CarryAttr = 95;
+
+// The main screen with the page starting at entry 1, the cursor on CursorLine
+// (drawn in CursorAttr) and the Up/Down button selected.
+ExpectedScreen MainScreen(const std::vector<std::string>& order, const std::string& path, int cursorLine,
+                          std::uint8_t cursorAttr) {
+  ExpectedScreen s;
+  s.Write(1, 1, 112, "\xF0 Dialshift v3.01");
+  s.Fill(1, 18, 1, 63, ' ', 112);
+  const int shown = static_cast<int>(path.size());
+  s.Fill(2, 1, 1, 80, ' ', 12);
+  s.Write(2, shown / 2 + 40 - shown + 1, 12, path);
+
+  // The double-line frame.
+  s.Put(3, 1, 0xC9, 31);
+  s.Fill(3, 2, 1, 64, 0xCD, 31);
+  s.Put(3, 66, 0xBB, 31);
+  s.Fill(4, 1, 20, 1, 0xBA, 31);
+  s.Fill(4, 66, 20, 1, 0xBA, 31);
+  s.Put(24, 1, 0xC8, 31);
+  s.Fill(24, 2, 1, 64, 0xCD, 31);
+  s.Put(24, 66, 0xBC, 31);
+
+  s.Write(4, 2, 28, " No. BBS Name                  BBS Number        Last On  Times");
+  s.Write(5, 2, 28,
+          " " + std::string(3, '\xC4') + " " + std::string(25, '\xC4') + " " + std::string(17, '\xC4') +
+              " " + std::string(8, '\xC4') + " " + std::string(5, '\xC4'));
+
+  for (int n = 1; n <= 18; ++n) {
+    const bool cursor = n == cursorLine;
+    const std::uint8_t attr = cursor ? cursorAttr : ListAttr;
+    s.Write(5 + n, 2, attr, ListLine(order[static_cast<std::size_t>(n - 1)], n, attr == CarryAttr));
+  }
+
+  // The scroll bar, its thumb at the cursor line's place.
+  const int count = static_cast<int>(order.size());
+  const int thumb = std::max(1, static_cast<int>((cursorLine - 1) * 1600 / (count - 1) / 100));
+  s.Put(6, 66, 0x1E, 112);
+  s.Fill(7, 66, 16, 1, 0xB0, 23);
+  s.Put(thumb + 6, 66, 0x07, 113);
+  s.Put(23, 66, 0x1F, 112);
+
+  struct ButtonLook {
+    int Row;
+    const char* Label;
+  };
+  const ButtonLook buttons[] = {{5, "  ~Up/Down  "}, {9, "    ~Name   "}, {11, "  ~Last On  "},
+                                {13, "   ~Times   "}, {17, " ~Sound Off "}, {21, "    E~xit   "}};
+  for (const ButtonLook& b : buttons) {
+    const std::string label = b.Label;
+    const std::size_t hot = label.find('~');
+    const std::string visible = label.substr(0, hot) + label.substr(hot + 1);
+    const std::uint8_t attr = b.Row == 5 ? 0x70 : 0x2F;
+    s.Write(b.Row, 68, attr, visible);
+    s.Put(b.Row, 68 + static_cast<int>(hot), static_cast<std::uint8_t>(visible[hot]), (attr & 0xF0) | 0x0C);
+    s.Put(b.Row, 79, 0xDC, 0x10);
+    s.Fill(b.Row + 1, 69, 1, 11, 0xDF, 0x10);
+  }
+  return s;
+}
+
+bool CellIs(const VtermScreen& screen, int row, int col, char32_t glyph, int bgIndex) {
+  const VtermCell cell = screen.CellAt(row, col);
+  return cell.Glyph == glyph && cell.Bg.Indexed && cell.Bg.Index == bgIndex;
+}
+
+bool ScreenEmpty(const VtermScreen& screen) {
+  for (int r = 1; r <= 25; ++r)
+    if (screen.RowText(r) != std::string(80, ' ')) return false;
+  return true;
+}
+
+void ExpectTerminalGivenBack(const PtySession& s) {
+  EXPECT_TRUE(PtySession::SameSettings(s.Settings(), s.InitialSettings())) << "terminal settings not restored";
+  EXPECT_EQ(s.Screen().MouseMode(), 0) << "mouse reports left on";
+  EXPECT_TRUE(s.Screen().CursorVisible()) << "the cursor is left hidden";
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original = ReadFile(DemoFile);
+    ASSERT_EQ(original.size(), HeaderSize + 96 * EntrySize);
+    std::filesystem::copy_file(DemoFile, dir.Path() / "TELIX.FON");
+    path = (std::filesystem::canonical(dir.Path()) / "TELIX.FON").string();
+  }
+
+  std::unique_ptr<PtySession> Start(std::vector<std::string> args = {}) {
+    PtyOptions options;
+    options.Args = std::move(args);
+    options.Cwd = dir.Path().string();
+    return PtySession::Start(Program, options);
+  }
+
+  // Waits until the screen is Expected; on a timeout reports where it differs.
+  static void WaitForScreen(PtySession& s, const ExpectedScreen& expected) {
+    if (!s.WaitFor([&](const VtermScreen& screen) { return expected.Matches(screen); }, Patience))
+      ADD_FAILURE() << "the screen differs:\n" << expected.Differences(s.Screen());
+  }
+
+  // Sends one key or mouse report and waits for its effect: the program drops
+  // what is typed ahead while it is busy.
+  static void SendAndWait(PtySession& s, const std::string& bytes,
+                          const std::function<bool(const VtermScreen&)>& effect, const char* what) {
+    s.Send(bytes);
+    EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what;
+  }
+
+  // The exit dialog, then Save Changes by its hot letter; the farewell line ends it.
+  static void SaveAndLeave(PtySession& s) {
+    SendAndWait(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit the Dialshift"); },
+                "Esc");
+    s.Send("s");
+    EXPECT_EQ(s.WaitForExit(Patience), 0);
+    EXPECT_EQ(s.Screen().RowText(1).find("Thanks for using the Dialshift from Quillbyte!"),
+              (80 - 46) / 2u)
+        << s.Screen().RowText(1);
+    ExpectTerminalGivenBack(s);
+  }
+
+  testing_support::TempDir dir;
+  std::string original;
+  std::string path;
+};
+
+TEST_F(ProgramTest, CarriesEntriesWithKeysAndMouseAndSavesThatOrder) {
+  auto s = Start();
+  ASSERT_TRUE(s);
+  std::vector<std::string> order = Records(original);
+  WaitForScreen(*s, MainScreen(order, path, 1, BarAttr));
+  EXPECT_TRUE(PtySession::RawMode(s->Settings()));
+  EXPECT_FALSE(s->Screen().CursorVisible());
+  EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags reported";
+
+  // Entry 1 picked up with Enter, carried down three lines, dropped at place 4.
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U'►', 5); }, "Enter");
+  for (int row = 7; row <= 9; ++row)
+    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return CellIs(v, row, 2, U'►', 5); }, "Down");
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 9, 2, U' ', 1); }, "Enter");
+  MoveEntry(order, 1, 4);
+  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+
+  // Entry 3 pressed with the mouse, dragged to the row of entry 7, released there.
+  SendAndWait(*s, "\x1b[<0;20;8M", [](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); }, "press");
+  SendAndWait(*s, "\x1b[<32;20;12M", [](const VtermScreen& v) { return CellIs(v, 12, 2, U'►', 5); }, "drag");
+  MoveEntry(order, 3, 7);
+  SendAndWait(*s, "\x1b[<0;20;12m", [](const VtermScreen& v) { return CellIs(v, 12, 2, U' ', 1); }, "release");
+  WaitForScreen(*s, MainScreen(order, path, 7, BarAttr));
+
+  SaveAndLeave(*s);
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.substr(0, HeaderSize), original.substr(0, HeaderSize));
+  EXPECT_TRUE(Records(saved) == order) << "the saved order is not the one carried to";
+  EXPECT_EQ(saved.size(), original.size());
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original) << "the backup is the file as it was";
+}
+
+// The name order as the sort makes it: upper-cased, NULs as blanks, blank names last.
+std::string NameKey(const std::string& record) {
+  std::string key = record.substr(0, 25);
+  bool blank = true;
+  for (char& c : key) {
+    if (c == '\0') c = ' ';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != ' ') blank = false;
+  }
+  return blank ? std::string(1, '\xFF') : key;
+}
+
+// The names on the list rows as their code page 437 bytes, read back from the glyphs.
+std::vector<std::string> ShownNameKeys(const VtermScreen& screen) {
+  std::vector<std::string> keys;
+  for (int row = 6; row <= 23; ++row) {
+    std::string name(EntrySize, ' ');
+    for (int col = 7; col <= 31; ++col)
+      name[static_cast<std::size_t>(col - 7)] =
+          static_cast<char>(tui::platform::UnicodeToCp437(screen.CellAt(row, col).Glyph).value_or('?'));
+    keys.push_back(NameKey(name));
+  }
+  return keys;
+}
+
+TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
+  auto s = Start();
+  ASSERT_TRUE(s);
+  const std::vector<std::string> records = Records(original);
+  WaitForScreen(*s, MainScreen(records, path, 1, BarAttr));
+
+  std::vector<std::string> keys;
+  for (const std::string& r : records) keys.push_back(NameKey(r));
+  std::sort(keys.begin(), keys.end());
+  const std::vector<std::string> firstPage(keys.begin(), keys.begin() + 18);
+  SendAndWait(*s, "\x1b[15~",
+              [&](const VtermScreen& v) {
+                return !v.ScreenContains("Please Wait") && ShownNameKeys(v) == firstPage &&
+                       CellIs(v, 6, 2, U' ', 1) && v.CellAt(6, 4).Glyph == U' ' && v.CellAt(6, 5).Glyph == U'1';
+              },
+              "F5");
+
+  SaveAndLeave(*s);
+  const std::string saved = ReadFile(path);
+  ASSERT_EQ(saved.size(), original.size());
+  EXPECT_EQ(saved.substr(0, HeaderSize), original.substr(0, HeaderSize));
+  std::vector<std::string> savedRecords = Records(saved);
+  std::vector<std::string> savedKeys;
+  for (const std::string& r : savedRecords) savedKeys.push_back(NameKey(r));
+  EXPECT_EQ(savedKeys, keys) << "not saved in name order";
+  std::vector<std::string> before = records;
+  std::sort(before.begin(), before.end());
+  std::sort(savedRecords.begin(), savedRecords.end());
+  EXPECT_TRUE(savedRecords == before) << "the saved records are not the original ones";
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+}
+
+TEST_F(ProgramTest, LoadFailureEndsWithCodeOneOnAnEmptyScreen) {
+  std::filesystem::remove(dir.Path() / "TELIX.FON");
+  auto s = Start();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("The file TELIX.FON does not exist!", Patience)) << s->Screen().RowText(9);
+  s->Send("\r");
+  EXPECT_EQ(s->WaitForExit(Patience), 1);
+  EXPECT_TRUE(ScreenEmpty(s->Screen()));
+  ExpectTerminalGivenBack(*s);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.FON"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.BAK"));
+}
+
+TEST_F(ProgramTest, SigtermLeavesTheFileAndGivesTheTerminalBack) {
+  auto s = Start();
+  ASSERT_TRUE(s);
+  WaitForScreen(*s, MainScreen(Records(original), path, 1, BarAttr));
+  s->Signal(SIGTERM);
+  EXPECT_EQ(s->WaitForExit(Patience), 128 + SIGTERM);
+  EXPECT_FALSE(s->KilledBySignal()) << "it ended itself, after restoring";
+  ExpectTerminalGivenBack(*s);
+  EXPECT_EQ(ReadFile(path), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.BAK"));
+}
+
+}  // namespace
