@@ -360,10 +360,12 @@ void Terminal::Service() {
   TakeEvents();
 }
 
-void Terminal::NothingNew() {
-  if (idleStreak_) WaitForEvents();
+bool Terminal::NothingNew(bool maySleep) {
+  const bool sleep = idleStreak_ && maySleep;
+  if (sleep) WaitForEvents();
   else FlushIfFrameDue();
   idleStreak_ = true;
+  return sleep;
 }
 
 void Terminal::WaitForEvents() {
@@ -388,7 +390,13 @@ bool Terminal::KeyWaiting() {
     idleStreak_ = false;
     return true;
   }
-  NothingNew();
+  // After a sleep the answer stays no, and what came during it is for the next query:
+  // a loop that drops the keys typed ahead ends on its first no, and must not be
+  // handed the key typed after it (one that follows a wait for the mouse's release).
+  if (NothingNew(true)) {
+    idleStreak_ = false;
+    return false;
+  }
   Service();
   return !keys_.empty();
 }
@@ -444,7 +452,7 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       if (PopMouseEvent()) {
         idleStreak_ = false;
       } else {
-        NothingNew();
+        NothingNew(mouseButtons_ != 0);
         Service();
         PopMouseEvent();
       }

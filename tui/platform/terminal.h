@@ -13,6 +13,9 @@
 // drawing), and the second input query in a row that finds nothing new, with no
 // other call between, sleeps in poll() until input arrives, a pending Esc settles,
 // or, while a mouse button is held or drawing waits to be shown, the next frame.
+// Only a key test, or a mouse query while a button is held, sleeps: a loop that
+// waits for the release ends on its first no, and the key test that follows it
+// (which drops the keys typed ahead) must not be given a key typed while it slept.
 #pragma once
 
 #include <termios.h>
@@ -69,8 +72,8 @@ class Terminal final : public Platform {
   void ReadAvailable();
   void TakeEvents();
   // An input query found nothing new: flush when a frame is due; on the second such
-  // query in a row, sleep until something happens.
-  void NothingNew();
+  // query in a row, sleep until something happens, if MaySleep. True when it slept.
+  bool NothingNew(bool maySleep);
   void WaitForEvents();
   void NoteOtherCall() { idleStreak_ = false; }
   bool PopMouseEvent();
