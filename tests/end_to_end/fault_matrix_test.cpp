@@ -172,6 +172,8 @@ std::vector<FaultCase> FaultCases() {
   return cases;
 }
 
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << StateName(c.When) << SignalName(c.Signal); }
+
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(FaultCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                            return StateName(info.param.When) + SignalName(info.param.Signal);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace tui::platform {
 
@@ -150,19 +151,35 @@ class Terminal::NotingFiles final : public Files {
     return Note().Write(handle, buffer, count, moved);
   }
   int Close(Handle handle) override { return Note().Close(handle); }
-  int Delete(const std::string& path) override { return Note().Delete(path); }
+  int Delete(const std::string& path) override {
+    temporaries_.erase(path);
+    return Note().Delete(path);
+  }
   int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override {
     return Note().FindFirstEntry(pattern, mask, found);
   }
   std::int32_t DriveSize(int drive) override { return Note().DriveSize(drive); }
   std::string FullPath(const std::string& name) override { return Note().FullPath(name); }
   int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
-    return Note().CreateTemporaryBeside(path, handle, temporaryPath);
+    const int error = Note().CreateTemporaryBeside(path, handle, temporaryPath);
+    if (error == DosOk) temporaries_.insert(temporaryPath);
+    return error;
   }
   int Flush(Handle handle) override { return Note().Flush(handle); }
-  int Rename(const std::string& from, const std::string& to) override { return Note().Rename(from, to); }
+  int Rename(const std::string& from, const std::string& to) override {
+    const int error = Note().Rename(from, to);
+    if (error == DosOk) temporaries_.erase(from);
+    return error;
+  }
   int CopyPermissions(const std::string& from, const std::string& to) override {
     return Note().CopyPermissions(from, to);
+  }
+
+  // A stop signal ends the program between two file operations: a half-written
+  // temporary file must not stay behind beside the directory.
+  void RemoveTemporaries() {
+    for (const auto& path : temporaries_) unlink(path.c_str());
+    temporaries_.clear();
   }
 
  private:
@@ -172,6 +189,7 @@ class Terminal::NotingFiles final : public Files {
   }
   std::unique_ptr<Files> inner_;
   bool& idle_;
+  std::set<std::string> temporaries_;  // created beside a file, not yet renamed or deleted
 };
 
 std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
@@ -309,6 +327,7 @@ void Terminal::ActOnSignals() {
     // Stopped from outside, the program never reaches its own ShowCursor: the
     // shell after it needs the cursor back, as after a crash.
     cursor_.Visible = true;
+    if (files_) files_->RemoveTemporaries();
     Restore();
     std::exit(128 + sig);
   }

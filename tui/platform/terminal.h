@@ -111,7 +111,7 @@ class Terminal final : public Platform {
   bool idleStreak_ = false;  // the last input query found nothing new
 
   std::unique_ptr<SpeakerDevice> speaker_;
-  std::unique_ptr<Files> files_;
+  std::unique_ptr<NotingFiles> files_;
   bool restored_ = false;
 };
 
