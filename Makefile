@@ -43,6 +43,11 @@ demo: deps
 bench: build
 	@for b in build/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
+# A Debian package (CPack) of the binary, the manual page and the README, in build/.
+package: build
+	cmake --build build --target package
+	@ls -l build/*.deb
+
 fuzz-long:
 	bash fuzz/run.sh 3600
 
