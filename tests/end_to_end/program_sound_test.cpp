@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "support/wav_analysis.h"
@@ -61,10 +62,11 @@ class ProgramSoundTest : public ::testing::Test {
     return s;
   }
 
-  // Sends one key and waits for what it shows: keys typed ahead while the program
-  // is busy are dropped.
+  // Sends one key once the program waits for it, and waits for what it shows: keys
+  // typed while the program is busy (drawing, playing a cue) are dropped.
   static void Step(PtySession& s, const std::string& key, const std::function<bool(const VtermScreen&)>& shown,
                    const char* what) {
+    EXPECT_TRUE(program_run::WaitIdle(s, Patience)) << "the program never waited for " << what;
     s.Send(key);
     EXPECT_TRUE(s.WaitFor(shown, Patience)) << "no effect of " << what;
   }
