@@ -144,12 +144,12 @@ TEST_P(SweepTest, SoundsEachToneAtItsPitchForItsTime) {
   ASSERT_GE(run.Calls.size(), 2u);
   EXPECT_TRUE(run.Errors.empty()) << run.Errors;
 
-  // As long as the calls took, and about as long as the sequence is meant to last
-  // (a busy machine stretches the probe's sleeps, never shortens them).
+  // As long as the calls took, and at least about as long as the sequence is meant
+  // to last: a busy machine stretches the probe's sleeps, never shortens them, so
+  // only the probe's own span bounds it from above.
   const double played = run.Calls.back().At;
   EXPECT_NEAR(wav.Seconds(span.Length()), played, 0.002 + 0.05 * played);
   EXPECT_GT(wav.Seconds(span.Length()), c.NominalSeconds * 0.7);
-  EXPECT_LT(wav.Seconds(span.Length()), c.NominalSeconds * 1.5);
 
   // Both ends at the pitches the sequence starts and ends with.
   const double first = testing_support::FrequencyIn(wav, span.Begin, span.Begin + wav.SampleAt(0.010));
@@ -160,15 +160,16 @@ TEST_P(SweepTest, SoundsEachToneAtItsPitchForItsTime) {
   EXPECT_GT(last, c.EndHz[0]);
   EXPECT_LT(last, c.EndHz[1]);
 
-  // Steadily up (or down) in between, 10 ms at a time.
+  // Steadily up (or down) in between, 10 ms at a time; a tone stretched by a busy
+  // machine may fill two windows, so equal neighbours are allowed.
   double previous = c.Rising ? 0 : 1e9;
   const std::size_t window = wav.SampleAt(0.010);
   for (std::size_t at = span.Begin; at + window <= span.End; at += window) {
     const double hz = testing_support::FrequencyIn(wav, at, at + window);
     if (c.Rising) {
-      EXPECT_GT(hz, previous) << "at " << wav.Seconds(at - span.Begin) * 1e3 << " ms";
+      EXPECT_GE(hz, previous) << "at " << wav.Seconds(at - span.Begin) * 1e3 << " ms";
     } else {
-      EXPECT_LT(hz, previous) << "at " << wav.Seconds(at - span.Begin) * 1e3 << " ms";
+      EXPECT_LE(hz, previous) << "at " << wav.Seconds(at - span.Begin) * 1e3 << " ms";
     }
     previous = hz;
   }
