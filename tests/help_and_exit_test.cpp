@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/directory_file.h"
+#include "support/cell_text.h"
 #include "support/directory_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watching_host.h"
@@ -56,9 +57,7 @@ class HelpAndExitTest : public ::testing::Test {
     EXPECT_TRUE(host.ScriptEmpty());
   }
   std::string Seen(int row, int col, int count) const {
-    std::string s;
-    for (int k = 0; k < count; ++k) s.push_back(static_cast<char>(seen->At(row, col + k).Ch));
-    return s;
+    return testing_support::CellText(*seen, row, col, count);
   }
   int SeenAttr(int row, int col) const { return seen->At(row, col).Attr; }
 

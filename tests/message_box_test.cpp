@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cell_text.h"
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/keyboard.h"
@@ -56,9 +57,7 @@ class MessageBoxTest : public ::testing::Test {
     return answer;
   }
   std::string Seen(int row, int col, int count) const {
-    std::string s;
-    for (int k = 0; k < count; ++k) s.push_back(static_cast<char>(seen->At(row, col + k).Ch));
-    return s;
+    return testing_support::CellText(*seen, row, col, count);
   }
   int SeenAttr(int row, int col) const { return seen->At(row, col).Attr; }
 

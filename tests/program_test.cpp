@@ -21,6 +21,7 @@
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
 #include "editor/main_screen.h"
+#include "support/cell_text.h"
 #include "support/directory_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watching_host.h"
@@ -397,9 +398,7 @@ TEST_F(ProgramTest, NoSoundSwitchKeepsEveryCueSilentUntilF2) {
   // Bytes read: Enter, NUL 80, Enter, NUL 60 (F2), NUL 80, Esc, Q.
   ASSERT_EQ(moments.size(), 10u);
   EXPECT_EQ(moments[5].Tones, 0u) << "nothing sounded before F2";
-  std::string label;
-  for (int col = 68; col <= 78; ++col) label.push_back(static_cast<char>(moments[6].Screen.At(17, col).Ch));
-  EXPECT_EQ(label, " Sound Off ");
+  EXPECT_EQ(testing_support::CellText(moments[6].Screen, 17, 68, 11), " Sound Off ");
   const auto click = std::find_if(host.SpeakerLog.begin(), host.SpeakerLog.end(),
                                   [](const auto& e) { return e.Hertz != 0; });
   ASSERT_NE(click, host.SpeakerLog.end());
@@ -551,9 +550,7 @@ TEST_P(ProgramBackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
   EXPECT_EQ(Run(), 0);
   ASSERT_FALSE(moments.empty());
   const auto& box = moments.back().Screen;
-  std::string shown;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) shown.push_back(static_cast<char>(box.At(row, col).Ch));
+  const std::string shown = testing_support::CellText(box, 1, 1, tui::platform::ScreenCellCount);
   EXPECT_NE(shown.find("Could not create backup file of TELIX.FON"), std::string::npos);
   EXPECT_EQ(ReadFile(Fon()), file);
   if (GetParam() == BackupBlock::FileServiceRefuses) {
