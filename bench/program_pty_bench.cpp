@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -94,26 +92,12 @@ class Session {
     return static_cast<long>(pty_->Output().size() - before);
   }
 
-  // User and system time of the program so far, in seconds.
-  double CpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(pty_->Pid()) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::stol(field);
-      if (i == 15) stime = std::stol(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-
   // Keeps reading the terminal for Seconds; the CPU time the program used meanwhile.
   double CpuOver(double seconds) {
-    const double before = CpuSeconds();
+    const double before = pty_->CpuSeconds();
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < until) pty_->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(50));
-    return CpuSeconds() - before;
+    return pty_->CpuSeconds() - before;
   }
 
  private:

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -190,29 +189,12 @@ inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = st
   return false;
 }
 
-// User and system CPU time of a process so far, in seconds.
-inline double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold blanks.
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // The CPU time the program uses over two seconds in which nothing happens. A program
 // that waits properly uses next to none; one that spins uses the whole two seconds.
 inline double IdleCpu(const PtySession& s) {
-  const double before = CpuSeconds(s.Pid());
+  const double before = s.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  return CpuSeconds(s.Pid()) - before;
+  return s.CpuSeconds() - before;
 }
 
 }  // namespace program_run

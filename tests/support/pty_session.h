@@ -60,6 +60,8 @@ class PtySession {
   const VtermScreen& Screen() const { return screen_; }
   const std::string& Output() const { return output_; }
   pid_t Pid() const { return pid_; }
+  // User and system CPU time of the program so far, in seconds; -1 once it is gone.
+  double CpuSeconds() const;
 
  private:
   PtySession() = default;
