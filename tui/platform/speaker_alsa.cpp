@@ -39,8 +39,13 @@ static_assert(Lead < SpeakerLatency);
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// The program holds one device at most; once it is closed, ALSA's cached copy of
+// its configuration files is of no further use and is freed with it.
 struct PcmCloser {
-  void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+  void operator()(snd_pcm_t* pcm) const {
+    snd_pcm_close(pcm);
+    snd_config_update_free_global();
+  }
 };
 using PcmHandle = std::unique_ptr<snd_pcm_t, PcmCloser>;
 
@@ -280,7 +285,10 @@ std::unique_ptr<SpeakerDevice> OpenAlsaSpeaker(const char* pcmName) {
   snd_pcm_t* raw = nullptr;
   // Non-blocking: a device that is busy or gone answers at once instead of
   // holding up the program.
-  if (snd_pcm_open(&raw, pcmName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (snd_pcm_open(&raw, pcmName, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    snd_config_update_free_global();
+    return nullptr;
+  }
   PcmHandle pcm(raw);
   snd_pcm_uframes_t bufferFrames = 0;
   const unsigned rate = Configure(pcm.get(), bufferFrames);
