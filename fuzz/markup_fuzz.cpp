@@ -5,24 +5,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/headless_kit.h"
 #include "tui/markup.h"
-#include "tui/platform/headless.h"
 #include "tui/screen.h"
-
-namespace {
-
-tui::platform::Headless& Host() {
-  static tui::platform::Headless host;
-  static const bool chosen = (tui::platform::UseHost(host), tui::StartKit(), true);
-  (void)chosen;
-  return host;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  auto& host = Host();
+  auto& host = HeadlessKit();
   const int row = 1 + data[0] % 25;
   const int col = data[1] % 81;  // 0 centres WriteToggled
   const bool toggled = data[2] & 1;

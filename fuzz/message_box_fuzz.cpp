@@ -6,19 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/headless_kit.h"
 #include "tui/globals.h"
 #include "tui/message_box.h"
-#include "tui/platform/headless.h"
 #include "tui/screen.h"
 
 namespace {
-
-tui::platform::Headless& Host() {
-  static tui::platform::Headless host;
-  static const bool chosen = (tui::platform::UseHost(host), tui::StartKit(), true);
-  (void)chosen;
-  return host;
-}
 
 // Printable CP437 text without the separator, from the fuzzer's bytes.
 std::string Piece(const std::uint8_t*& data, std::size_t& size, std::size_t maxLength) {
@@ -40,7 +33,7 @@ std::string Piece(const std::uint8_t*& data, std::size_t& size, std::size_t maxL
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  auto& host = Host();
+  auto& host = HeadlessKit();
   const int lines = 1 + data[0] % 3;
   const int choices = 1 + data[1] % tui::MaxChoices;
   data += 2;
