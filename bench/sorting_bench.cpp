@@ -1,6 +1,7 @@
 // Sorting 999 entries by each order from four starting arrangements: random, already
 // in order, reversed, and the middle-element sort's worst case. Reports the time of
-// one sort (keys built afresh for every comparison) and its comparisons and exchanges.
+// one sort (each entry's key made once, then the passes over the keys) and its
+// comparisons and exchanges.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -33,7 +33,8 @@ struct SortCounts {
 };
 
 // Sorts Entries[L..R] in ascending key order by the middle element's key, taken once
-// per pass. Counts is optional.
+// per pass. The key of each entry is made once, when the sort starts, and moves with
+// its reference. Counts is optional.
 void QuickSortRange(int l, int r, SortOrder order, SortCounts* counts = nullptr);
 
 }  // namespace editor
