@@ -39,6 +39,18 @@ TEST_F(KeyboardTest, KeysArriveAsTheirCodesAndLeaveTheLastByteInLastKey) {
   }
 }
 
+TEST_F(KeyboardTest, TheWaitGetsTheSpeakerReadyOnlyWhileSoundIsOn) {
+  for (const bool soundOn : {false, true}) {
+    SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+    tui::SoundOn = soundOn;
+    host.SoundPreparations = 0;
+    host.PushChar('x');
+    KeyCode key;
+    tui::ReadKeyCode(key);
+    EXPECT_EQ(host.SoundPreparations > 0, soundOn);
+  }
+}
+
 TEST_F(KeyboardTest, DownAndTheLetterPAreDifferentKeys) {
   EXPECT_NE(tui::ExtendedKey(tui::scan::Down), tui::CharKey('P'));
 }

@@ -3,6 +3,7 @@
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/platform/platform.h"
+#include "tui/speaker.h"
 
 namespace tui {
 
@@ -13,6 +14,9 @@ std::uint8_t ReadKeyByte() {
 
 void ReadKeyCode(KeyCode& key) {
   auto& host = platform::Host();
+  // A cue or a box's tone may follow the key: with sound on, the speaker gets
+  // ready while the user decides, so no tone waits for the sound device.
+  if (SoundOn) PrepareSound();
   Mouse.ClearState();
   // Keys typed before the call are dropped, whole: a pending scan code counts as waiting.
   while (host.KeyWaiting()) ReadKeyByte();

@@ -7,5 +7,6 @@ namespace tui {
 void Sound(unsigned hertz) { platform::Host().Sound(hertz); }
 void NoSound() { platform::Host().NoSound(); }
 void Delay(unsigned milliseconds) { platform::Host().Delay(milliseconds); }
+void PrepareSound() { platform::Host().PrepareSound(); }
 
 }  // namespace tui

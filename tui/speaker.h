@@ -6,5 +6,7 @@ namespace tui {
 void Sound(unsigned hertz);  // sounds until silenced
 void NoSound();
 void Delay(unsigned milliseconds);
+// Sound may follow soon: the speaker gets ready while the program waits.
+void PrepareSound();
 
 }  // namespace tui

@@ -1,28 +1,34 @@
-// Plays one of the system's tone sequences on the real speaker, with real sleeps
-// between the calls, for the end-to-end tests to record and measure.
+// Plays one of the system's tone sequences on the real synthesizer, with real
+// sleeps between the calls, for the end-to-end tests to record and measure.
 //
-//   speaker_probe <sequence> [pause-ms]
+//   speaker_probe [--cold] <sequence> [pause-ms]
 //
 // Sequences: rise, fall, click (the three cues), box (a box opening), none (the
 // speaker opened and closed without a tone), click-twice (two clicks, pause-ms
-// apart). Prints "device alsa" or "device silent", then one line per call,
-// "call <microseconds since the first call> <hertz>" (0 for a silence).
+// apart). The speaker is got ready first and the sequence waits for its device,
+// as the program's key wait does; with --cold the first tone opens the device.
+// Prints "device alsa" or "device silent" and "open <microseconds>" (how long
+// opening the device took), then one line per call, "call <microseconds since the
+// first call began> <microseconds when it returned> <hertz>" (0 for a silence).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "tui/platform/speaker_device.h"
+#include "tui/platform/speaker_alsa.h"
+#include "tui/platform/synthesizer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Call {
-  Clock::duration At;
+  Clock::duration Began;
+  Clock::duration Returned;
   unsigned Hertz;
 };
 
@@ -31,12 +37,14 @@ class Player {
   explicit Player(tui::platform::SpeakerDevice& speaker) : speaker_(speaker) {}
 
   void Tone(unsigned hertz) {
-    Note(hertz);
+    const auto began = Begin();
     speaker_.Tone(hertz);
+    Note(began, hertz);
   }
   void Silence() {
-    Note(0);
+    const auto began = Begin();
     speaker_.Silence();
+    Note(began, 0);
   }
   static void Wait(unsigned milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -44,10 +52,13 @@ class Player {
   const std::vector<Call>& Calls() const { return calls_; }
 
  private:
-  void Note(unsigned hertz) {
+  Clock::time_point Begin() {
     const auto now = Clock::now();
     if (calls_.empty()) first_ = now;
-    calls_.push_back({now - first_, hertz});
+    return now;
+  }
+  void Note(Clock::time_point began, unsigned hertz) {
+    calls_.push_back({began - first_, Clock::now() - first_, hertz});
   }
 
   tui::platform::SpeakerDevice& speaker_;
@@ -86,17 +97,36 @@ void BoxTone(Player& p) {
   p.Silence();
 }
 
+long long Microseconds(Clock::duration d) {
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view sequence = argc > 1 ? argv[1] : "";
-  const unsigned pause = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 100;
+  int first = 1;
+  const bool cold = argc > 1 && std::string_view(argv[1]) == "--cold";
+  if (cold) ++first;
+  const std::string_view sequence = argc > first ? argv[first] : "";
+  const unsigned pause = argc > first + 1 ? static_cast<unsigned>(std::atoi(argv[first + 1])) : 100;
 
-  auto speaker = tui::platform::OpenSpeaker();
-  const bool silent = dynamic_cast<tui::platform::SilentSpeaker*>(speaker.get()) != nullptr;
-  std::printf("device %s\n", silent ? "silent" : "alsa");
+  // The program's own speaker, with the time its thread takes to open the device.
+  std::promise<bool> opened;
+  std::future<bool> outcome = opened.get_future();
+  Clock::duration openTime{};
+  tui::platform::Synthesizer speaker([&] {
+    const auto begin = Clock::now();
+    auto output = tui::platform::OpenAlsaOutput();
+    openTime = Clock::now() - begin;
+    opened.set_value(output != nullptr);
+    return output;
+  });
+  if (!cold) {
+    speaker.Prepare();
+    outcome.wait();
+  }
 
-  Player player(*speaker);
+  Player player(speaker);
   if (sequence == "rise") {
     CueRise(player);
   } else if (sequence == "fall") {
@@ -110,16 +140,17 @@ int main(int argc, char** argv) {
     Player::Wait(pause);
     CueClick(player);
   } else if (sequence == "none") {
+    speaker.Prepare();
     Player::Wait(pause);
   } else {
     std::fprintf(stderr, "speaker_probe: unknown sequence\n");
     return 2;
   }
-  speaker->Shutdown();
+  speaker.Shutdown();
 
-  for (const Call& call : player.Calls()) {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(call.At).count();
-    std::printf("call %lld %u\n", static_cast<long long>(us), call.Hertz);
-  }
+  std::printf("device %s\n", outcome.get() ? "alsa" : "silent");
+  std::printf("open %lld\n", Microseconds(openTime));
+  for (const Call& call : player.Calls())
+    std::printf("call %lld %lld %u\n", Microseconds(call.Began), Microseconds(call.Returned), call.Hertz);
   return 0;
 }

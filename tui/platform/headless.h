@@ -68,6 +68,7 @@ class Headless : public Platform {
   std::uint8_t AttrAt(int row, int col) const;
   std::uint8_t CharAt(int row, int col) const;
   std::vector<SpeakerEvent> SpeakerLog;
+  int SoundPreparations = 0;                     // PrepareSound calls so far
   std::uint64_t NowMs = 0;                       // the virtual clock
   int CursorStart = 6, CursorEnd = 7, CursorRow = 1, CursorCol = 1;
   int DriverShowLevel = -1;                      // the mouse driver's own pointer level
@@ -93,6 +94,7 @@ class Headless : public Platform {
   void Sound(unsigned hertz) override;
   void NoSound() override;
   void Delay(unsigned milliseconds) override;
+  void PrepareSound() override { ++SoundPreparations; }
   std::string CommandTail() override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;

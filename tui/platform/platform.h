@@ -103,6 +103,10 @@ class Platform {
   virtual void Sound(unsigned hertz) = 0;
   virtual void NoSound() = 0;
   virtual void Delay(unsigned milliseconds) = 0;
+  // A tone may be asked for soon: the speaker gets ready, without the caller
+  // waiting for it. Until this or the first Sound, nothing of the host's sound
+  // system is touched.
+  virtual void PrepareSound() = 0;
 
   // --- Program -------------------------------------------------------------
   // The text after the program's name: a blank, then the arguments joined by blanks.

@@ -1,14 +1,14 @@
 #include "tui/platform/speaker_device.h"
 
 #include "tui/platform/speaker_alsa.h"
+#include "tui/platform/synthesizer.h"
 
 namespace tui::platform {
 
-// The sound card's synthesizer where one opens; otherwise the speaker is silent
-// and nothing else about the program changes.
+// Nothing of the sound system is touched until the speaker is wanted: then the
+// synthesizer's thread loads ALSA and opens the user's sound card.
 std::unique_ptr<SpeakerDevice> OpenSpeaker() {
-  if (auto synthesizer = OpenAlsaSpeaker()) return synthesizer;
-  return std::make_unique<SilentSpeaker>();
+  return std::make_unique<Synthesizer>([] { return OpenAlsaOutput(); });
 }
 
 }  // namespace tui::platform

@@ -520,6 +520,11 @@ void Terminal::Delay(unsigned milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
+// The synthesizer opens its device on a thread of its own.
+void Terminal::PrepareSound() {
+  if (speaker_) speaker_->Prepare();
+}
+
 // --- Program ---------------------------------------------------------------
 
 std::string Terminal::CommandTail() { return tail_; }

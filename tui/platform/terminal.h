@@ -55,6 +55,7 @@ class Terminal final : public Platform {
   void Sound(unsigned hertz) override;
   void NoSound() override;
   void Delay(unsigned milliseconds) override;
+  void PrepareSound() override;
   std::string CommandTail() override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
