@@ -5,8 +5,9 @@ include(GNUInstallDirs)
 set(DIALSHIFT_MAINTAINER "Dialshift developers <dialshift@users.noreply.github.com>")
 set(DOC_BUILD_DIR ${CMAKE_BINARY_DIR}/doc)
 
-# An install strips the binary unless the install script is given
-# CMAKE_INSTALL_DO_STRIP=0, as the package's does through CPACK_STRIP_FILES.
+# `cmake --install` strips the binary even without --strip, as the package's install
+# does through CPACK_STRIP_FILES; `cmake -DCMAKE_INSTALL_DO_STRIP=0 -P cmake_install.cmake`
+# keeps the symbols.
 install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP 1)\nendif()")
 if(TARGET dialshift)
   install(TARGETS dialshift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
