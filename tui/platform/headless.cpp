@@ -189,15 +189,15 @@ MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
       } else {
         NoteEmptyQuery();
       }
-      out.BX = mouse_.Buttons;
-      out.CX = static_cast<std::uint16_t>((mouse_.Col - 1) * 8);
-      out.DX = static_cast<std::uint16_t>((mouse_.Row - 1) * 8);
+      out = PointerState(in, mouse_.Buttons, {mouse_.Row, mouse_.Col});
       break;
     }
-    case 4:
-      mouse_.Col = in.CX / 8 + 1;
-      mouse_.Row = in.DX / 8 + 1;
+    case 4: {
+      const PointerCell cell = CellOfPosition(in);
+      mouse_.Row = cell.Row;
+      mouse_.Col = cell.Col;
       break;
+    }
     default:
       break;
   }
