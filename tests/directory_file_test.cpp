@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <random>
 
+#include "support/faulty_files.h"
 #include "support/temp_dir.h"
 #include "tui/globals.h"
 #include "tui/paths.h"
@@ -28,6 +28,7 @@ using editor::Directory;
 using editor::DirectoryPath;
 using editor::EntrySize;
 using editor::HeaderSize;
+using testing_support::FaultyFiles;
 
 // A directory file: a header counting StoredCount, Records entries that each differ
 // in every byte (NULs included), and Trailing bytes after them.
@@ -72,90 +73,6 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-// The host's file services with failures planted by file name: an operation fails
-// with Error when the name of the file it works on contains NamePart, after Skip
-// calls have passed. "ShortWrite" (any non-zero Error) moves half of what is asked
-// and reports success, as a full disk does.
-class FaultyFiles : public Files {
- public:
-  struct Fault {
-    std::string Op;
-    std::string NamePart;
-    int Error = DosAccessDenied;
-    int Skip = 0;
-  };
-  std::vector<Fault> Faults;
-
-  int Open(const std::string& path, Handle& handle) override {
-    if (int e = Hit("Open", path)) return e;
-    const int error = inner_->Open(path, handle);
-    return Track(error, handle, path);
-  }
-  int Create(const std::string& path, Handle& handle) override {
-    if (int e = Hit("Create", path)) return e;
-    const int error = inner_->Create(path, handle);
-    return Track(error, handle, path);
-  }
-  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override {
-    if (int e = Hit("Read", paths_[handle])) return e;
-    return inner_->Read(handle, buffer, count, moved);
-  }
-  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override {
-    if (int e = Hit("Write", paths_[handle])) return e;
-    if (Hit("ShortWrite", paths_[handle])) return inner_->Write(handle, buffer, count / 2, moved);
-    return inner_->Write(handle, buffer, count, moved);
-  }
-  int Close(Handle handle) override {
-    const std::string path = paths_[handle];
-    const int closed = inner_->Close(handle);
-    if (int e = Hit("Close", path)) return e;
-    return closed;
-  }
-  int Delete(const std::string& path) override { return inner_->Delete(path); }
-  int FindFirstEntry(const std::string& p, std::uint8_t mask, DirEntry& found) override {
-    return inner_->FindFirstEntry(p, mask, found);
-  }
-  std::int32_t DriveSize(int drive) override { return inner_->DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return inner_->FullPath(name); }
-  int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporary) override {
-    if (int e = Hit("Temp", path)) return e;
-    const int error = inner_->CreateTemporaryBeside(path, handle, temporary);
-    return Track(error, handle, temporary);
-  }
-  int Flush(Handle handle) override {
-    if (int e = Hit("Flush", paths_[handle])) return e;
-    return inner_->Flush(handle);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    if (int e = Hit("Rename", to)) return e;
-    return inner_->Rename(from, to);
-  }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return inner_->CopyPermissions(from, to);
-  }
-
- private:
-  int Hit(const std::string& op, const std::string& path) {
-    const std::string name = tui::NameExtOf(path);
-    for (auto& f : Faults) {
-      if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
-      if (f.Skip > 0) {
-        --f.Skip;
-        continue;
-      }
-      return f.Error;
-    }
-    return DosOk;
-  }
-  int Track(int error, Handle handle, const std::string& path) {
-    if (error == DosOk) paths_[handle] = path;
-    return error;
-  }
-
-  std::unique_ptr<Files> inner_ = MakeHostFiles();
-  std::map<Handle, std::string> paths_;
-};
-
 const std::string MissingText = "The file TELIX.FON does not exist!";
 const std::string MissingText2 = "You must be in the directory which contains the Telix phone file you";
 const std::string ReadErrorText = "Error reading TELIX.FON file.";
@@ -185,9 +102,8 @@ class DirectoryFileTest : public ::testing::Test {
   void TearDown() override { editor::FreeEntries(); }
 
   FaultyFiles& InjectFaults(std::vector<FaultyFiles::Fault> faults) {
-    auto files = std::make_unique<FaultyFiles>();
+    auto files = std::make_unique<FaultyFiles>(std::move(faults));
     FaultyFiles& ref = *files;
-    ref.Faults = std::move(faults);
     host.SetFileServices(std::move(files));
     return ref;
   }

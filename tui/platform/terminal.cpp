@@ -13,6 +13,7 @@
 #include <cstring>
 #include <set>
 
+#include "tui/platform/forwarding_files.h"
 #include "tui/platform/signals.h"
 
 namespace tui::platform {
@@ -43,40 +44,23 @@ void PollInput(int fd, int timeout) {
 }  // namespace
 
 // The host's file services; every call counts as work between two input queries.
-class Terminal::NotingFiles final : public Files {
+class Terminal::NotingFiles final : public ForwardingFiles {
  public:
-  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak) : inner_(std::move(inner)), idle_(idleStreak) {}
-  int Open(const std::string& path, Handle& handle) override { return Note().Open(path, handle); }
-  int Create(const std::string& path, Handle& handle) override { return Note().Create(path, handle); }
-  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override {
-    return Note().Read(handle, buffer, count, moved);
-  }
-  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override {
-    return Note().Write(handle, buffer, count, moved);
-  }
-  int Close(Handle handle) override { return Note().Close(handle); }
+  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak) : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
+
   int Delete(const std::string& path) override {
     temporaries_.erase(path);
-    return Note().Delete(path);
+    return ForwardingFiles::Delete(path);
   }
-  int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override {
-    return Note().FindFirstEntry(pattern, mask, found);
-  }
-  std::int32_t DriveSize(int drive) override { return Note().DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return Note().FullPath(name); }
   int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
-    const int error = Note().CreateTemporaryBeside(path, handle, temporaryPath);
+    const int error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
     if (error == DosOk) temporaries_.insert(temporaryPath);
     return error;
   }
-  int Flush(Handle handle) override { return Note().Flush(handle); }
   int Rename(const std::string& from, const std::string& to) override {
-    const int error = Note().Rename(from, to);
+    const int error = ForwardingFiles::Rename(from, to);
     if (error == DosOk) temporaries_.erase(from);
     return error;
-  }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return Note().CopyPermissions(from, to);
   }
 
   // A stop signal ends the program between two file operations: a half-written
@@ -87,11 +71,11 @@ class Terminal::NotingFiles final : public Files {
   }
 
  private:
-  Files& Note() {
+  int Before(const FileCall&) override {
     idle_ = false;
-    return *inner_;
+    return DosOk;
   }
-  std::unique_ptr<Files> inner_;
+
   bool& idle_;
   std::set<std::string> temporaries_;  // created beside a file, not yet renamed or deleted
 };
