@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
             libasound2-dev tmux clang libclang-rt-14-dev
 
-.PHONY: demo test deps build build-asan unit asan bench package fuzz-long clean
+.PHONY: demo test deps build build-asan unit asan layers bench package fuzz-long clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -30,7 +30,11 @@ asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure
 
-test: unit asan
+# Only the program's entry reaches the platform from above the kit (see .ci/check-layers).
+layers:
+	bash .ci/check-layers
+
+test: layers unit asan
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh 30; fi
 
 demo: deps

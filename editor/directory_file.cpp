@@ -1,16 +1,15 @@
 #include "editor/directory_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "editor/finish.h"
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/keyboard.h"
 #include "tui/message_box.h"
 #include "tui/paths.h"
-#include "tui/platform/platform.h"
 
 namespace editor {
 
@@ -20,15 +19,14 @@ std::string DirectoryPath;
 
 namespace {
 
-using tui::platform::DosDiskWriteError;
-using tui::platform::DosHeapOverflow;
-using tui::platform::DosOk;
-using tui::platform::Files;
-using tui::platform::Host;
+using tui::DosAccessDenied;
+using tui::DosDiskWriteError;
+using tui::DosHeapOverflow;
+using tui::DosOk;
+using tui::FileServices;
+using tui::Files;
 
 constexpr std::size_t CopyBlockSize = 2048;
-
-Files& FileServices() { return Host().FileServices(); }
 
 // A file of the file services, closed when it goes out of scope unless closed before.
 class OpenFile {
@@ -94,13 +92,12 @@ int WriteDirectory(OpenFile& file) {
 std::string SaveReport(int error, const std::string& path) {
   std::string reason = "the operating system refused the file";
   if (error == DosDiskWriteError) reason = "fewer bytes were written than asked (disk full?)";
-  if (error == tui::platform::DosAccessDenied) reason = "access denied";
+  if (error == DosAccessDenied) reason = "access denied";
   return "Runtime error " + std::to_string(error) + " writing " + path + ": " + reason + ".";
 }
 
 [[noreturn]] void FailSave(int error, const std::string& path) {
-  Host().RunTimeError(error, SaveReport(error, path));
-  std::abort();  // not reached: the run-time error ends the program
+  tui::RunTimeError(error, SaveReport(error, path));
 }
 
 // Rewrites the file in place: the only way where its directory takes no new file.
@@ -175,8 +172,7 @@ void LoadDirectory() {
     std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
     if (!record) {
       FreeEntries();
-      Host().RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
-      std::abort();  // not reached: the run-time error ends the program
+      tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
     }
     std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(EntrySize) * (k - 1), EntrySize,
                 record->Bytes.begin());
@@ -236,7 +232,7 @@ bool CopyFile(const std::string& source, const std::string& dest) {
         break;
       }
       if (n == 0 || m != n) break;
-      if (Host().KeyWaiting() && tui::ReadKeyByte() == 27) break;
+      if (tui::KeyWaiting() && tui::ReadKeyByte() == 27) break;
     }
   }
   if (in.Close() != DosOk) failed = true;

@@ -1,12 +1,10 @@
 #include "tui/paths.h"
 
-#include "tui/platform/platform.h"
+#include "tui/host.h"
 
 namespace tui {
 
 namespace {
-
-platform::Files& FileServices() { return platform::Host().FileServices(); }
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
