@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
             libasound2-dev tmux clang libclang-rt-14-dev
 
-.PHONY: demo test deps build build-asan unit asan layers bench package fuzz-long clean
+.PHONY: demo test deps build build-asan build-clang unit asan layers bench package fuzz-long clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -23,6 +23,13 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDIALSHIFT_SANITIZE=ON -DDIALSHIFT_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# Everything built once more with clang, where any warning fails: clang also warns
+# when a result marked [[nodiscard]] is dropped through a virtual call.
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DDIALSHIFT_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+	cmake --build build-clang -j $(JOBS)
+
 unit: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure
 
@@ -34,7 +41,7 @@ asan: build-asan
 layers:
 	bash .ci/check-layers
 
-test: layers unit asan
+test: layers unit asan build-clang
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh 30; fi
 
 demo: deps
@@ -56,4 +63,4 @@ fuzz-long:
 	bash fuzz/run.sh 3600
 
 clean:
-	rm -rf build build-asan build-release build-fuzz demo-run
+	rm -rf build build-asan build-clang build-release build-fuzz demo-run

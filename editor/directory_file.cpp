@@ -21,6 +21,7 @@ namespace {
 
 using tui::DosAccessDenied;
 using tui::DosDiskWriteError;
+using tui::DosError;
 using tui::DosHeapOverflow;
 using tui::DosOk;
 using tui::FileServices;
@@ -28,22 +29,26 @@ using tui::Files;
 
 constexpr std::size_t CopyBlockSize = 2048;
 
-// A file of the file services, closed when it goes out of scope unless closed before.
+// A file of the file services, closed when it goes out of scope unless closed
+// before; only an explicit Close reports how the close went.
 class OpenFile {
  public:
   OpenFile() = default;
-  ~OpenFile() { Close(); }
+  ~OpenFile() { static_cast<void>(Close()); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
   Files::Handle& Handle() { return handle_; }
   bool IsOpen() const { return handle_ != Files::NoHandle; }
-  int Close() {
+  DosError Close() {
     if (!IsOpen()) return DosOk;
-    const int error = FileServices().Close(handle_);
+    const DosError error = FileServices().Close(handle_);
     handle_ = Files::NoHandle;
     return error;
   }
+  // Closes a file that was only read from: nothing can be lost, so how the close
+  // went does not matter.
+  void CloseAfterReading() { static_cast<void>(Close()); }
 
  private:
   Files::Handle handle_ = Files::NoHandle;
@@ -70,16 +75,16 @@ bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
 }
 
 // The error of writing Count bytes: the service's error, or 101 for a short write.
-int WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
+DosError WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
   std::size_t moved = 0;
-  const int error = FileServices().Write(file.Handle(), buffer, count, moved);
+  const DosError error = FileServices().Write(file.Handle(), buffer, count, moved);
   if (error != DosOk) return error;
   return moved == count ? DosOk : DosDiskWriteError;
 }
 
 // The header and Entries[1..Count] in table order, written in one block; the
 // service's error, or 101 when fewer bytes were written than asked.
-int WriteDirectory(OpenFile& file) {
+DosError WriteDirectory(OpenFile& file) {
   std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
   contents.reserve(HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count));
   for (int k = 1; k <= Directory.Count; ++k) {
@@ -89,23 +94,23 @@ int WriteDirectory(OpenFile& file) {
   return WriteAll(file, contents.data(), contents.size());
 }
 
-std::string SaveReport(int error, const std::string& path) {
+std::string SaveReport(DosError error, const std::string& path) {
   std::string reason = "the operating system refused the file";
   if (error == DosDiskWriteError) reason = "fewer bytes were written than asked (disk full?)";
   if (error == DosAccessDenied) reason = "access denied";
   return "Runtime error " + std::to_string(error) + " writing " + path + ": " + reason + ".";
 }
 
-[[noreturn]] void FailSave(int error, const std::string& path) {
+[[noreturn]] void FailSave(DosError error, const std::string& path) {
   tui::RunTimeError(error, SaveReport(error, path));
 }
 
 // Rewrites the file in place: the only way where its directory takes no new file.
 void RewriteInPlace() {
   OpenFile file;
-  int error = FileServices().Create(DirectoryPath, file.Handle());
+  DosError error = FileServices().Create(DirectoryPath, file.Handle());
   if (error == DosOk) error = WriteDirectory(file);
-  const int closeError = file.Close();
+  const DosError closeError = file.Close();
   if (error == DosOk) error = closeError;
   if (error != DosOk) FailSave(error, DirectoryPath);
 }
@@ -113,14 +118,15 @@ void RewriteInPlace() {
 // Writes the new contents beside the old file and renames them over it only once
 // they are complete and on the disk; on any failure the old file stays as it was.
 void ReplaceSafely(OpenFile& file, const std::string& temporaryPath) {
-  int error = WriteDirectory(file);
+  DosError error = WriteDirectory(file);
   if (error == DosOk) error = FileServices().Flush(file.Handle());
-  const int closeError = file.Close();
+  const DosError closeError = file.Close();
   if (error == DosOk) error = closeError;
   if (error == DosOk) error = FileServices().CopyPermissions(DirectoryPath, temporaryPath);
   if (error == DosOk) error = FileServices().Rename(temporaryPath, DirectoryPath);
   if (error != DosOk) {
-    FileServices().Delete(temporaryPath);
+    // The save's own error is the one reported; a failed removal cannot change it.
+    static_cast<void>(FileServices().Delete(temporaryPath));
     FailSave(error, DirectoryPath);
   }
 }
@@ -148,16 +154,16 @@ void LoadDirectory() {
   DialHeader header;
   if (FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
       !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad(ReadErrorText());
   }
   const std::int16_t count = header.EntryCount();
   if (count < 1) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad("There are no entries in " + name + " to process!");
   }
   if (count > MaxEntries) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad("There are too many entries for DIALSHFT to process!;"
              "Alert me (Pellworth) about getting out a new version!");
   }
@@ -166,7 +172,7 @@ void LoadDirectory() {
   // counts is a read error.
   std::vector<std::uint8_t> area(EntrySize * static_cast<std::size_t>(count));
   const bool complete = ReadExactly(file, area.data(), area.size());
-  file.Close();
+  file.CloseAfterReading();
   if (!complete) FailLoad(ReadErrorText());
   for (int k = 1; k <= count; ++k) {
     std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);

@@ -352,7 +352,7 @@ TEST_F(SaveTest, AFailedCopyRemovesItsOwnFileAndKeepsTheOlderBackup) {
   } cases[] = {
       {"source not opened", {"Open", "TELIX.FON"}},
       {"read error", {"Read", "TELIX.FON", DosDiskReadError, 1}},
-      {"short write", {"ShortWrite", ".TELIX.BAK.", 1, 1}},
+      {"short write", {"ShortWrite", ".TELIX.BAK.", DosDiskWriteError, 1}},
       {"write error", {"Write", ".TELIX.BAK.", DosDiskWriteError, 2}},
       {"flush error", {"Flush", ".TELIX.BAK.", DosDiskWriteError}},
       {"close error", {"Close", ".TELIX.BAK.", DosDiskWriteError}},
@@ -378,7 +378,7 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {"ShortWrite", ".TELIX.FON.", 1}, DosDiskWriteError},
+      {"short write", {"ShortWrite", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
@@ -413,7 +413,7 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   // In place, a failure ends the program with the service's error.
   InjectFaults({{"Temp", "TELIX"}, {"Create", "TELIX.FON", DosAccessDenied}});
   EXPECT_EQ(Save(), DosAccessDenied);
-  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", 1}});
+  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", DosDiskWriteError}});
   EXPECT_EQ(Save(), DosDiskWriteError);
 }
 

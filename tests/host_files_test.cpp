@@ -70,9 +70,9 @@ TEST_F(HostFilesTest, AnExactMatchWinsOverAnotherCase) {
   ASSERT_EQ(files.Open(dir.File("A.txt"), h), DosOk);
   char buf[8];
   std::size_t moved = 0;
-  files.Read(h, buf, sizeof buf, moved);
+  EXPECT_EQ(files.Read(h, buf, sizeof buf, moved), DosOk);
   EXPECT_EQ(std::string(buf, moved), "mixed");
-  files.Close(h);
+  EXPECT_EQ(files.Close(h), DosOk);
   DirEntry e;
   // No exact match: the first equal name in byte order.
   ASSERT_EQ(files.FindFirstEntry(dir.File("a.TXT"), 0, e), DosOk);
@@ -100,7 +100,9 @@ TEST_F(HostFilesTest, FailuresAnswerDosErrorNumbers) {
       EXPECT_EQ(h, Files::NoHandle);
     }
     EXPECT_EQ(files.Create(c.path, h), c.create);
-    if (c.create == DosOk) files.Close(h);
+    if (c.create == DosOk) {
+      EXPECT_EQ(files.Close(h), DosOk);
+    }
   }
   EXPECT_EQ(files.Delete(dir.File("sub")), DosAccessDenied);
   EXPECT_EQ(files.Delete(dir.File("gone")), DosFileNotFound);
@@ -159,7 +161,7 @@ TEST_F(HostFilesTest, PathsLongerThanDosLimitsKeepTheirFullLength) {
   ASSERT_GT(path.size(), 300u);
   Files::Handle h = Files::NoHandle;
   ASSERT_EQ(files.Create(path, h), DosOk);
-  files.Close(h);
+  EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_TRUE(fs::exists(path));
   DirEntry e;
   ASSERT_EQ(files.FindFirstEntry(path, 0, e), DosOk);

@@ -12,6 +12,7 @@
 namespace tui {
 
 using platform::DirEntry;
+using platform::DosError;
 using platform::Files;
 using platform::PathParts;
 using enum platform::DosError;

@@ -4,6 +4,7 @@
 
 namespace testing_support {
 
+using tui::platform::DosError;
 using tui::platform::DosOk;
 using tui::platform::FileCall;
 using tui::platform::FileOp;
@@ -11,7 +12,7 @@ using tui::platform::FileOp;
 FaultyFiles::FaultyFiles(std::vector<Fault> faults)
     : ForwardingFiles(tui::platform::MakeHostFiles()), Faults(std::move(faults)) {}
 
-int FaultyFiles::Before(const FileCall& call) {
+DosError FaultyFiles::Before(const FileCall& call) {
   const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
   switch (call.Op) {
     case FileOp::Open: return Hit("Open", path);
@@ -24,35 +25,35 @@ int FaultyFiles::Before(const FileCall& call) {
   }
 }
 
-int FaultyFiles::Open(const std::string& path, Handle& handle) {
-  const int error = ForwardingFiles::Open(path, handle);
+DosError FaultyFiles::Open(const std::string& path, Handle& handle) {
+  const DosError error = ForwardingFiles::Open(path, handle);
   return Track(error, handle, path);
 }
 
-int FaultyFiles::Create(const std::string& path, Handle& handle) {
-  const int error = ForwardingFiles::Create(path, handle);
+DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
+  const DosError error = ForwardingFiles::Create(path, handle);
   return Track(error, handle, path);
 }
 
-int FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
-  const int error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
+DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
+  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
   return Track(error, handle, temporaryPath);
 }
 
-int FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
-  if (const int error = Hit("Write", paths_[handle])) return error;
-  if (Hit("ShortWrite", paths_[handle])) count /= 2;
+DosError FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
+  if (const DosError error = Hit("Write", paths_[handle])) return error;
+  if (Hit("ShortWrite", paths_[handle]) != DosOk) count /= 2;
   return ForwardingFiles::Write(handle, buffer, count, moved);
 }
 
-int FaultyFiles::Close(Handle handle) {
+DosError FaultyFiles::Close(Handle handle) {
   const std::string path = paths_[handle];
-  const int closed = ForwardingFiles::Close(handle);
-  if (const int error = Hit("Close", path)) return error;
+  const DosError closed = ForwardingFiles::Close(handle);
+  if (const DosError error = Hit("Close", path)) return error;
   return closed;
 }
 
-int FaultyFiles::Hit(const std::string& op, const std::string& path) {
+DosError FaultyFiles::Hit(const std::string& op, const std::string& path) {
   const std::string name = tui::NameExtOf(path);
   for (auto& f : Faults) {
     if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
@@ -65,7 +66,7 @@ int FaultyFiles::Hit(const std::string& op, const std::string& path) {
   return DosOk;
 }
 
-int FaultyFiles::Track(int error, Handle handle, const std::string& path) {
+DosError FaultyFiles::Track(DosError error, Handle handle, const std::string& path) {
   if (error == DosOk) paths_[handle] = path;
   return error;
 }

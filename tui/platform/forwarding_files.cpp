@@ -2,68 +2,68 @@
 
 namespace tui::platform {
 
-int ForwardingFiles::Open(const std::string& path, Handle& handle) {
-  if (const int error = Before({FileOp::Open, path})) return error;
+DosError ForwardingFiles::Open(const std::string& path, Handle& handle) {
+  if (const DosError error = Before({FileOp::Open, path}); error != DosOk) return error;
   return inner_->Open(path, handle);
 }
 
-int ForwardingFiles::Create(const std::string& path, Handle& handle) {
-  if (const int error = Before({FileOp::Create, path})) return error;
+DosError ForwardingFiles::Create(const std::string& path, Handle& handle) {
+  if (const DosError error = Before({FileOp::Create, path}); error != DosOk) return error;
   return inner_->Create(path, handle);
 }
 
-int ForwardingFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
-  if (const int error = Before({FileOp::Read, {}, handle})) return error;
+DosError ForwardingFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
+  if (const DosError error = Before({FileOp::Read, {}, handle}); error != DosOk) return error;
   return inner_->Read(handle, buffer, count, moved);
 }
 
-int ForwardingFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
-  if (const int error = Before({FileOp::Write, {}, handle})) return error;
+DosError ForwardingFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
+  if (const DosError error = Before({FileOp::Write, {}, handle}); error != DosOk) return error;
   return inner_->Write(handle, buffer, count, moved);
 }
 
-int ForwardingFiles::Close(Handle handle) {
-  if (const int error = Before({FileOp::Close, {}, handle})) return error;
+DosError ForwardingFiles::Close(Handle handle) {
+  if (const DosError error = Before({FileOp::Close, {}, handle}); error != DosOk) return error;
   return inner_->Close(handle);
 }
 
-int ForwardingFiles::Delete(const std::string& path) {
-  if (const int error = Before({FileOp::Delete, path})) return error;
+DosError ForwardingFiles::Delete(const std::string& path) {
+  if (const DosError error = Before({FileOp::Delete, path}); error != DosOk) return error;
   return inner_->Delete(path);
 }
 
-int ForwardingFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) {
-  if (const int error = Before({FileOp::FindFirstEntry, pattern})) return error;
+DosError ForwardingFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) {
+  if (const DosError error = Before({FileOp::FindFirstEntry, pattern}); error != DosOk) return error;
   return inner_->FindFirstEntry(pattern, mask, found);
 }
 
 std::int32_t ForwardingFiles::DriveSize(int drive) {
-  Before({FileOp::DriveSize, {}});
+  static_cast<void>(Before({FileOp::DriveSize, {}}));
   return inner_->DriveSize(drive);
 }
 
 std::string ForwardingFiles::FullPath(const std::string& name) {
-  Before({FileOp::FullPath, name});
+  static_cast<void>(Before({FileOp::FullPath, name}));
   return inner_->FullPath(name);
 }
 
-int ForwardingFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
-  if (const int error = Before({FileOp::CreateTemporaryBeside, path})) return error;
+DosError ForwardingFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
+  if (const DosError error = Before({FileOp::CreateTemporaryBeside, path}); error != DosOk) return error;
   return inner_->CreateTemporaryBeside(path, handle, temporaryPath);
 }
 
-int ForwardingFiles::Flush(Handle handle) {
-  if (const int error = Before({FileOp::Flush, {}, handle})) return error;
+DosError ForwardingFiles::Flush(Handle handle) {
+  if (const DosError error = Before({FileOp::Flush, {}, handle}); error != DosOk) return error;
   return inner_->Flush(handle);
 }
 
-int ForwardingFiles::Rename(const std::string& from, const std::string& to) {
-  if (const int error = Before({FileOp::Rename, to})) return error;
+DosError ForwardingFiles::Rename(const std::string& from, const std::string& to) {
+  if (const DosError error = Before({FileOp::Rename, to}); error != DosOk) return error;
   return inner_->Rename(from, to);
 }
 
-int ForwardingFiles::CopyPermissions(const std::string& from, const std::string& to) {
-  if (const int error = Before({FileOp::CopyPermissions, to})) return error;
+DosError ForwardingFiles::CopyPermissions(const std::string& from, const std::string& to) {
+  if (const DosError error = Before({FileOp::CopyPermissions, to}); error != DosOk) return error;
   return inner_->CopyPermissions(from, to);
 }
 

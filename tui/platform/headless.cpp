@@ -19,7 +19,7 @@ class BusyFiles final : public ForwardingFiles {
       : ForwardingFiles(std::move(inner)), busy_(std::move(busy)) {}
 
  private:
-  int Before(const FileCall&) override {
+  DosError Before(const FileCall&) override {
     busy_();
     return DosOk;
   }

@@ -48,17 +48,17 @@ class Terminal::NotingFiles final : public ForwardingFiles {
  public:
   NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak) : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
 
-  int Delete(const std::string& path) override {
+  DosError Delete(const std::string& path) override {
     temporaries_.erase(path);
     return ForwardingFiles::Delete(path);
   }
-  int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
-    const int error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
+    const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
     if (error == DosOk) temporaries_.insert(temporaryPath);
     return error;
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    const int error = ForwardingFiles::Rename(from, to);
+  DosError Rename(const std::string& from, const std::string& to) override {
+    const DosError error = ForwardingFiles::Rename(from, to);
     if (error == DosOk) temporaries_.erase(from);
     return error;
   }
@@ -71,7 +71,7 @@ class Terminal::NotingFiles final : public ForwardingFiles {
   }
 
  private:
-  int Before(const FileCall&) override {
+  DosError Before(const FileCall&) override {
     idle_ = false;
     return DosOk;
   }
