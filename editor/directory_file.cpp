@@ -9,7 +9,9 @@
 #include "tui/host.h"
 #include "tui/keyboard.h"
 #include "tui/message_box.h"
+#include "tui/open_file.h"
 #include "tui/paths.h"
+#include "tui/temporary_file.h"
 
 namespace editor {
 
@@ -26,33 +28,10 @@ using tui::DosHeapOverflow;
 using tui::DosOk;
 using tui::FileServices;
 using tui::Files;
+using tui::OpenFile;
+using tui::TemporaryFile;
 
 constexpr std::size_t CopyBlockSize = 2048;
-
-// A file of the file services, closed when it goes out of scope unless closed
-// before; only an explicit Close reports how the close went.
-class OpenFile {
- public:
-  OpenFile() = default;
-  ~OpenFile() { static_cast<void>(Close()); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  Files::Handle& Handle() { return handle_; }
-  bool IsOpen() const { return handle_ != Files::NoHandle; }
-  DosError Close() {
-    if (!IsOpen()) return DosOk;
-    const DosError error = FileServices().Close(handle_);
-    handle_ = Files::NoHandle;
-    return error;
-  }
-  // Closes a file that was only read from: nothing can be lost, so how the close
-  // went does not matter.
-  void CloseAfterReading() { static_cast<void>(Close()); }
-
- private:
-  Files::Handle handle_ = Files::NoHandle;
-};
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (!path.empty() && path.back() == '/') path.pop_back();
@@ -75,16 +54,16 @@ bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
 }
 
 // The error of writing Count bytes: the service's error, or 101 for a short write.
-DosError WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
+DosError WriteAll(Files::Handle file, const void* buffer, std::size_t count) {
   std::size_t moved = 0;
-  const DosError error = FileServices().Write(file.Handle(), buffer, count, moved);
+  const DosError error = FileServices().Write(file, buffer, count, moved);
   if (error != DosOk) return error;
   return moved == count ? DosOk : DosDiskWriteError;
 }
 
 // The header and Entries[1..Count] in table order, written in one block; the
 // service's error, or 101 when fewer bytes were written than asked.
-DosError WriteDirectory(OpenFile& file) {
+DosError WriteDirectory(Files::Handle file) {
   std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
   contents.reserve(HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count));
   for (int k = 1; k <= Directory.Count; ++k) {
@@ -109,36 +88,33 @@ std::string SaveReport(DosError error, const std::string& path) {
 void RewriteInPlace() {
   OpenFile file;
   DosError error = FileServices().Create(DirectoryPath, file.Handle());
-  if (error == DosOk) error = WriteDirectory(file);
+  if (error == DosOk) error = WriteDirectory(file.Handle());
   const DosError closeError = file.Close();
   if (error == DosOk) error = closeError;
   if (error != DosOk) FailSave(error, DirectoryPath);
 }
 
-// Writes the new contents beside the old file and renames them over it only once
+// Writes the new contents beside the old file and makes them the file only once
 // they are complete and on the disk; on any failure the old file stays as it was.
-void ReplaceSafely(OpenFile& file, const std::string& temporaryPath) {
-  DosError error = WriteDirectory(file);
-  if (error == DosOk) error = FileServices().Flush(file.Handle());
-  const DosError closeError = file.Close();
-  if (error == DosOk) error = closeError;
-  if (error == DosOk) error = FileServices().CopyPermissions(DirectoryPath, temporaryPath);
-  if (error == DosOk) error = FileServices().Rename(temporaryPath, DirectoryPath);
+void ReplaceSafely(TemporaryFile& file) {
+  DosError error = WriteDirectory(file.Handle());
+  if (error == DosOk) error = file.Commit(DirectoryPath);
   if (error != DosOk) {
     // The save's own error is the one reported; a failed removal cannot change it.
-    static_cast<void>(FileServices().Delete(temporaryPath));
+    static_cast<void>(file.Discard());
     FailSave(error, DirectoryPath);
   }
 }
 
 void WriteDirectoryFile(bool replacing) {
-  OpenFile file;
-  std::string temporaryPath;
-  if (replacing && FileServices().CreateTemporaryBeside(DirectoryPath, file.Handle(), temporaryPath) == DosOk) {
-    ReplaceSafely(file, temporaryPath);
-  } else {
-    RewriteInPlace();
+  if (replacing) {
+    TemporaryFile file(DirectoryPath);
+    if (file.CreateBeside() == DosOk) {
+      ReplaceSafely(file);
+      return;
+    }
   }
+  RewriteInPlace();
 }
 
 }  // namespace
@@ -211,18 +187,12 @@ bool CopyFile(const std::string& source, const std::string& dest) {
   if (tui::DirExists(target)) target.append("/").append(tui::NameExtOf(source));
 
   Files& files = FileServices();
-  bool failed = false;
-  OpenFile in;
-  OpenFile out;
   // The copy grows under a new name and replaces Target only once it is complete,
   // so a stopped or failed copy leaves an older backup as it was. A directory that
   // takes no new file gets the copy written in place.
-  std::string temporaryPath;
-  const bool beside = files.CreateTemporaryBeside(target, out.Handle(), temporaryPath) == DosOk;
-  if (!beside) {
-    temporaryPath = target;
-    if (files.Create(target, out.Handle()) != DosOk) failed = true;
-  }
+  TemporaryFile out(target);
+  bool failed = out.CreateBeside() != DosOk && out.CreateInPlace() != DosOk;
+  OpenFile in;
   if (files.Open(source, in.Handle()) != DosOk) failed = true;
 
   std::size_t n = 0, m = 0;
@@ -242,21 +212,9 @@ bool CopyFile(const std::string& source, const std::string& dest) {
     }
   }
   if (in.Close() != DosOk) failed = true;
-  if (out.IsOpen() && beside && !failed && tui::LastKey != 27 && m == n &&
-      files.Flush(out.Handle()) != DosOk) {
-    failed = true;
-  }
-  const bool created = out.IsOpen();
-  if (out.Close() != DosOk) failed = true;
-
   const bool complete = !failed && tui::LastKey != 27 && m == n;
-  if (complete && beside) {
-    if (files.CopyPermissions(source, temporaryPath) != DosOk ||
-        files.Rename(temporaryPath, target) != DosOk) {
-      failed = true;
-    }
-  }
-  if (created && (!complete || failed) && files.Delete(temporaryPath) != DosOk) failed = true;
+  // A complete copy takes the source's permission bits; any other is removed.
+  if ((complete ? out.Commit(source) : out.Discard()) != DosOk) failed = true;
   return !failed && m == n;
 }
 
