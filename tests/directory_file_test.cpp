@@ -1,24 +1,21 @@
 #include "editor/directory_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
+#include "support/child_process.h"
 #include "support/faulty_files.h"
+#include "support/file_bytes.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
+#include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/paths.h"
 #include "tui/platform/headless.h"
-#include "tui/screen.h"
 
 namespace {
 
@@ -29,6 +26,8 @@ using editor::DirectoryPath;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::FaultyFiles;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // A directory file: a header counting StoredCount, Records entries that each differ
 // in every byte (NULs included), and Trailing bytes after them.
@@ -46,15 +45,6 @@ std::string DirectoryBytes(std::uint16_t storedCount, int records, std::size_t t
 
 std::string Record(const std::string& file, int k) {
   return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Compares file contents without printing kilobytes of bytes on a mismatch.
@@ -79,24 +69,13 @@ const std::string ReadErrorText = "Error reading TELIX.FON file.";
 const std::string NoEntriesText = "There are no entries in TELIX.FON to process!";
 const std::string TooManyText = "There are too many entries for DIALSHFT to process!";
 
-// The headless platform that also keeps the screen as it was when the program last
-// looked for a key: a message box, as the user saw it before answering.
-class WatchingHost : public Headless {
- public:
-  std::string WaitScreen;
-  bool KeyWaiting() override {
-    WaitScreen.clear();
-    for (int row = 1; row <= ScreenRows; ++row) WaitScreen += RowText(row) + "\n";
-    return Headless::KeyWaiting();
-  }
-};
-
-class DirectoryFileTest : public ::testing::Test {
+class DirectoryFileTest : public testing_support::KitFixture<testing_support::WatchingHost> {
  protected:
   void SetUp() override {
-    UseHost(host);
-    tui::DetectVideo();
-    tui::StartKit();
+    KitFixture::SetUp();
+    // The screen as it was when the program last looked for a key: a message box,
+    // as the user saw it before answering.
+    host.OnKeyTest = [this] { waitScreen = host.ScreenText(); };
     DirectoryPath = dir.File("TELIX.FON");
   }
   void TearDown() override { editor::FreeEntries(); }
@@ -115,7 +94,7 @@ class DirectoryFileTest : public ::testing::Test {
   };
   LoadOutcome Load(std::uint8_t closeKey = '\r') {
     LoadOutcome outcome;
-    host.WaitScreen.clear();
+    waitScreen.clear();
     host.PushChar(closeKey);
     try {
       editor::LoadDirectory();
@@ -125,7 +104,7 @@ class DirectoryFileTest : public ::testing::Test {
       host.ReadKey();
     } catch (const ProgramExit& e) {
       outcome.Code = e.Code;
-      outcome.Screen = host.WaitScreen;
+      outcome.Screen = waitScreen;
       EXPECT_EQ(tui::CurrentAttr, 7);
     }
     return outcome;
@@ -155,7 +134,7 @@ class DirectoryFileTest : public ::testing::Test {
     }
   }
 
-  WatchingHost host;
+  std::string waitScreen;
   testing_support::TempDir dir;
 };
 
@@ -333,7 +312,7 @@ TEST_F(SaveTest, AFailedBackupAsksAndOnlySaveAnywayWrites) {
     InjectFaults({{"Temp", "BAK"}, {"Create", "BAK"}});
     host.PushChar(c.key);
     EXPECT_EQ(Save(), 0);
-    const std::string& screen = host.WaitScreen;
+    const std::string& screen = waitScreen;
     EXPECT_NE(screen.find("Could not create backup file of TELIX.FON"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Save anyway"), std::string::npos);
     EXPECT_NE(screen.find("Quit but don't save"), std::string::npos);
@@ -434,28 +413,18 @@ TEST_F(SaveTest, UnderAFileSizeLimitTheSaveEndsWith101AndChangesNothing) {
   LoadFile(old);
   std::swap(Directory.Entries[1], Directory.Entries[999]);
   WriteFile(Backup(), "older backup");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    // Inside the first 2048-byte block: the copy breaks off before it tests for a key,
-    // which would take the answer below out of the script.
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  // Inside the first 2048-byte block: the copy breaks off before it tests for a key,
+  // which would take the answer below out of the script.
+  const int code = testing_support::RunUnderFileSizeLimit(1000, [this] {
     host.PushChar('S');
     try {
       editor::SaveDirectory();
     } catch (const ProgramExit& e) {
-      _exit(e.Code);
-    } catch (...) {
-      _exit(99);
+      return e.Code;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+    return 0;
+  });
+  EXPECT_EQ(code, 101);
   EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old));
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), "older backup"));
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));

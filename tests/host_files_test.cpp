@@ -1,32 +1,22 @@
 #include "tui/platform/host_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tui::platform;
+using testing_support::ReadFile;
 using testing_support::TempDir;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::WriteFile;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -205,28 +195,20 @@ TEST_F(HostFilesTest, AFileBehindALinkIsReplacedWhereTheLinkPoints) {
   EXPECT_EQ(ReadFile(dir.File("store/real.fon")), "new");
 }
 
-// The write runs in a child with a file-size limit and SIGXFSZ ignored, as the
-// terminal platform runs the program: the short count is the answer, not a signal.
+// Under a file-size limit, as the terminal platform runs the program: the short
+// count is the answer, not a signal.
 TEST_F(HostFilesTest, AWriteCutByTheFileSizeLimitReportsTheShortCount) {
   const std::string path = dir.File("limited");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int code = testing_support::RunUnderFileSizeLimit(1000, [&path] {
     HostFiles childFiles;
     Files::Handle h = Files::NoHandle;
-    if (childFiles.Create(path, h) != DosOk) _exit(10);
+    if (childFiles.Create(path, h) != DosOk) return 10;
     const std::string block(3000, 'x');
     std::size_t moved = 0;
-    const int error = childFiles.Write(h, block.data(), block.size(), moved);
-    _exit(error == DosOk && moved == 1000 ? 0 : 11);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    const DosError error = childFiles.Write(h, block.data(), block.size(), moved);
+    return error == DosOk && moved == 1000 ? 0 : 11;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(fs::file_size(path), 1000u);
 }
 

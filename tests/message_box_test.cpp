@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/cell_text.h"
+#include "support/kit_fixture.h"
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/keyboard.h"
@@ -23,12 +24,10 @@ using tui::platform::LeftButton;
 constexpr const char* ExitText = "You are about to exit the Dialshift";
 constexpr const char* ExitChoices = "~Save Changes;~Quit without saving;~Abort";
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public testing_support::KitFixture<WatchingHost> {
  protected:
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::StartKit();
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each test
+    KitFixture::SetUp();
     tui::Mouse.Init(true);
     // A caller's screen of letters in its own colour, to be found again afterwards.
     tui::CurrentAttr = 0x1B;
@@ -61,7 +60,6 @@ class MessageBoxTest : public ::testing::Test {
   }
   int SeenAttr(int row, int col) const { return seen->At(row, col).Attr; }
 
-  WatchingHost host;
   std::optional<tui::platform::CellBuffer> seen;
 };
 

@@ -9,8 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -24,6 +22,8 @@
 #include "support/cell_text.h"
 #include "support/directory_fixture.h"
 #include "support/faulty_files.h"
+#include "support/file_bytes.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watching_host.h"
 #include "tools/demo_directory.h"
@@ -33,6 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 using tui::platform::LeftButton;
 using tui::platform::ScreenCell;
 
@@ -59,15 +61,6 @@ std::string Reordered(const std::string& file, const std::vector<int>& order) {
   std::string out = file.substr(0, demo::HeaderSize);
   for (int k : order) out += EntryBytes(file, k);
   return out;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // --- The screen as the layout describes it ----------------------------------------
@@ -186,13 +179,12 @@ struct Moment {
   std::size_t Tones = 0;  // speaker events with a frequency so far
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public testing_support::KitFixture<testing_support::WatchingHost> {
  protected:
   ProgramTest() : cd_(dir_.Path()) {}
 
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each run
+    KitFixture::SetUp();
     testing_support::ClearDirectory();
     host.OnKeyRead = [this] {
       NoteFirstWait();
@@ -262,7 +254,6 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(editor::Directory.Count, 0) << "the records are freed";
   }
 
-  testing_support::WatchingHost host;
   std::vector<Moment> moments;
   // The first wait for input: the screen start-up left.
   std::optional<tui::platform::CellBuffer> first;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/wav_analysis.h"
 
@@ -32,12 +33,7 @@ struct ProbeRun {
   std::string Errors;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadFile;
 
 class SpeakerTest : public ::testing::Test {
  protected:
