@@ -2,7 +2,9 @@
 
 namespace tui::platform {
 
-termios RawMode::RawFrom(const termios& saved) {
+namespace {
+
+termios RawFrom(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -12,6 +14,8 @@ termios RawMode::RawFrom(const termios& saved) {
   raw.c_cc[VTIME] = 0;
   return raw;
 }
+
+}  // namespace
 
 RawMode::RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {
   const termios raw = RawFrom(saved_);

@@ -20,11 +20,6 @@ class RawMode {
   // nothing.
   void Restore();
 
-  const termios& Saved() const { return saved_; }
-
-  // The raw settings made from Saved.
-  static termios RawFrom(const termios& saved);
-
  private:
   int fd_;
   termios saved_;
