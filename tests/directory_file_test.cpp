@@ -255,6 +255,27 @@ TEST_F(SaveTest, SavingWritesHeaderAndCountedEntriesBehindABackupOfTheOldFile) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));
 }
 
+// The backup and the new file each reach the disk after their last write and before
+// the rename gives them their name: a power cut never leaves an empty file there.
+TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
+  LoadFile(DirectoryBytes(60, 60));
+  std::swap(Directory.Entries[1], Directory.Entries[2]);
+  const FaultyFiles& files = InjectFaults({});
+  EXPECT_EQ(Save(), 0);
+  for (const std::string name : {"TELIX.BAK", "TELIX.FON"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> ops;  // the calls on the new file, in order, and its rename
+    for (const std::string& entry : files.Log) {
+      const auto blank = entry.find(' ');
+      const std::string file = entry.substr(blank + 1);
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(entry.substr(0, blank));
+    }
+    ASSERT_GE(ops.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(ops.end() - 5, ops.end()),
+              (std::vector<std::string>{"Write", "Flush", "Close", "CopyPermissions", "Rename"}));
+  }
+}
+
 TEST_F(SaveTest, SavingWritesTheTableOrderUnderTheNamesOnDisk) {
   const std::string old = DirectoryBytes(3, 3);
   DirectoryPath = dir.File("TELIX.FON");

@@ -12,17 +12,36 @@ using tui::platform::FileOp;
 FaultyFiles::FaultyFiles(std::vector<Fault> faults)
     : ForwardingFiles(tui::platform::MakeHostFiles()), Faults(std::move(faults)) {}
 
+namespace {
+
+const char* NameOf(FileOp op) {
+  switch (op) {
+    case FileOp::Open: return "Open";
+    case FileOp::Create: return "Create";
+    case FileOp::Read: return "Read";
+    case FileOp::Write: return "Write";
+    case FileOp::Close: return "Close";
+    case FileOp::Delete: return "Delete";
+    case FileOp::FindFirstEntry: return "FindFirstEntry";
+    case FileOp::DriveSize: return "DriveSize";
+    case FileOp::FullPath: return "FullPath";
+    case FileOp::CreateTemporaryBeside: return "Temp";
+    case FileOp::Flush: return "Flush";
+    case FileOp::Rename: return "Rename";
+    case FileOp::CopyPermissions: return "CopyPermissions";
+  }
+  return "?";
+}
+
+}  // namespace
+
 DosError FaultyFiles::Before(const FileCall& call) {
   const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
-  switch (call.Op) {
-    case FileOp::Open: return Hit("Open", path);
-    case FileOp::Create: return Hit("Create", path);
-    case FileOp::Read: return Hit("Read", path);
-    case FileOp::CreateTemporaryBeside: return Hit("Temp", path);
-    case FileOp::Flush: return Hit("Flush", path);
-    case FileOp::Rename: return Hit("Rename", path);
-    default: return DosOk;  // Write and Close look for their faults themselves
-  }
+  const std::string op = NameOf(call.Op);
+  Log.push_back(op + " " + tui::NameExtOf(path));
+  // Write and Close look for their faults themselves.
+  if (call.Op == FileOp::Write || call.Op == FileOp::Close) return DosOk;
+  return Hit(op, path);
 }
 
 DosError FaultyFiles::Open(const std::string& path, Handle& handle) {

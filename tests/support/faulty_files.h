@@ -4,6 +4,9 @@
 // CreateTemporaryBeside; a "Close" fault closes the file and then reports the
 // error; a "ShortWrite" fault (any Error but DosOk) writes half of what is asked and
 // reports success, as a full disk does.
+//
+// Every call is noted in Log as its operation and the name of its file, in the
+// order made ("Flush .TELIX.FON.a1B2c3", "Rename TELIX.FON").
 #pragma once
 
 #include <map>
@@ -26,6 +29,7 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
 
   explicit FaultyFiles(std::vector<Fault> faults = {});
   std::vector<Fault> Faults;
+  std::vector<std::string> Log;
 
   DosError Open(const std::string& path, Handle& handle) override;
   DosError Create(const std::string& path, Handle& handle) override;
