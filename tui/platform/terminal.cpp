@@ -46,7 +46,8 @@ void PollInput(int fd, int timeout) {
 // The host's file services; every call counts as work between two input queries.
 class Terminal::NotingFiles final : public ForwardingFiles {
  public:
-  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak) : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
+  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak)
+      : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
 
   DosError Delete(const std::string& path) override {
     temporaries_.erase(path);
