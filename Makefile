@@ -1,10 +1,13 @@
 # Two entry points: `make demo` runs the program on a copy of the demo directory;
-# `make test` installs what is missing, builds and runs every test, plain and sanitized.
+# `make test` installs what is missing, builds and runs every test, plain and sanitized,
+# and checks the Debian package.
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
-            libasound2-dev tmux clang libclang-rt-14-dev
+            libasound2-dev tmux clang libclang-rt-14-dev \
+            dpkg-dev file binutils lintian mandoc
 
-.PHONY: demo test deps build build-asan build-clang unit asan layers bench package fuzz-long clean
+.PHONY: demo test deps build build-asan build-clang release unit asan layers bench package package-check \
+        fuzz-long clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -41,12 +44,15 @@ asan: build-asan
 layers:
 	bash .ci/check-layers
 
-test: layers unit asan build-clang
+test: layers unit asan build-clang package-check
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh 30; fi
 
-demo: deps
+# The Release build the package ships, without tests or benchmarks.
+release: deps
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDIALSHIFT_TESTS=OFF -DDIALSHIFT_BENCH=OFF >/dev/null
 	cmake --build build-release -j $(JOBS)
+
+demo: release
 	@if [ ! -x build-release/dialshift ]; then echo "dialshift: not built yet"; exit 0; fi
 	@rm -rf demo-run && mkdir -p demo-run && cp examples/TELIX.FON demo-run/
 	cd demo-run && ../build-release/dialshift
@@ -54,10 +60,15 @@ demo: deps
 bench: build
 	@for b in build/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
 
-# A Debian package (CPack) of the binary, the manual page and the README, in build/.
-package: build
-	cmake --build build --target package
-	@ls -l build/*.deb
+# The Debian package (CPack) of the Release build, in build-release/.
+package: release
+	cmake --build build-release --target package
+	@ls -l build-release/*.deb
+
+# lintian, mandoc and the hardening of the packaged binary and of the tested one.
+package-check: package build
+	bash tests/check_package.sh build-release
+	bash tests/check_hardening.sh build/dialshift
 
 fuzz-long:
 	bash fuzz/run.sh 3600
