@@ -6,7 +6,8 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev
             libasound2-dev tmux clang libclang-rt-14-dev \
             dpkg-dev file binutils lintian mandoc
 
-.PHONY: demo test deps build build-asan release unit asan bench package package-check fuzz-long clean
+.PHONY: demo test deps build build-asan build-clang release unit asan layers bench package package-check \
+        fuzz-long clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -25,6 +26,13 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDIALSHIFT_SANITIZE=ON -DDIALSHIFT_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
+# Everything built once more with clang, where any warning fails: clang also warns
+# when a result marked [[nodiscard]] is dropped through a virtual call.
+build-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Debug -DDIALSHIFT_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+	cmake --build build-clang -j $(JOBS)
+
 unit: build
 	ctest --test-dir build -j $(JOBS) --output-on-failure
 
@@ -32,7 +40,11 @@ asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan -j $(JOBS) --output-on-failure
 
-test: unit asan package-check
+# Only the program's entry reaches the platform from above the kit (see .ci/check-layers).
+layers:
+	bash .ci/check-layers
+
+test: layers unit asan build-clang package-check
 	@if [ -f fuzz/run.sh ]; then bash fuzz/run.sh 30; fi
 
 # The Release build the package ships, without tests or benchmarks.
@@ -62,4 +74,4 @@ fuzz-long:
 	bash fuzz/run.sh 3600
 
 clean:
-	rm -rf build build-asan build-release build-fuzz demo-run
+	rm -rf build build-asan build-clang build-release build-fuzz demo-run

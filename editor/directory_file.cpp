@@ -1,16 +1,17 @@
 #include "editor/directory_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "editor/finish.h"
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/keyboard.h"
 #include "tui/message_box.h"
+#include "tui/open_file.h"
 #include "tui/paths.h"
-#include "tui/platform/platform.h"
+#include "tui/temporary_file.h"
 
 namespace editor {
 
@@ -20,36 +21,17 @@ std::string DirectoryPath;
 
 namespace {
 
-using tui::platform::DosDiskWriteError;
-using tui::platform::DosHeapOverflow;
-using tui::platform::DosOk;
-using tui::platform::Files;
-using tui::platform::Host;
+using tui::DosAccessDenied;
+using tui::DosDiskWriteError;
+using tui::DosError;
+using tui::DosHeapOverflow;
+using tui::DosOk;
+using tui::FileServices;
+using tui::Files;
+using tui::OpenFile;
+using tui::TemporaryFile;
 
 constexpr std::size_t CopyBlockSize = 2048;
-
-Files& FileServices() { return Host().FileServices(); }
-
-// A file of the file services, closed when it goes out of scope unless closed before.
-class OpenFile {
- public:
-  OpenFile() = default;
-  ~OpenFile() { Close(); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  Files::Handle& Handle() { return handle_; }
-  bool IsOpen() const { return handle_ != Files::NoHandle; }
-  int Close() {
-    if (!IsOpen()) return DosOk;
-    const int error = FileServices().Close(handle_);
-    handle_ = Files::NoHandle;
-    return error;
-  }
-
- private:
-  Files::Handle handle_ = Files::NoHandle;
-};
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (!path.empty() && path.back() == '/') path.pop_back();
@@ -72,16 +54,16 @@ bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
 }
 
 // The error of writing Count bytes: the service's error, or 101 for a short write.
-int WriteAll(OpenFile& file, const void* buffer, std::size_t count) {
+DosError WriteAll(Files::Handle file, const void* buffer, std::size_t count) {
   std::size_t moved = 0;
-  const int error = FileServices().Write(file.Handle(), buffer, count, moved);
+  const DosError error = FileServices().Write(file, buffer, count, moved);
   if (error != DosOk) return error;
   return moved == count ? DosOk : DosDiskWriteError;
 }
 
 // The header and Entries[1..Count] in table order, written in one block; the
 // service's error, or 101 when fewer bytes were written than asked.
-int WriteDirectory(OpenFile& file) {
+DosError WriteDirectory(Files::Handle file) {
   std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
   contents.reserve(HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count));
   for (int k = 1; k <= Directory.Count; ++k) {
@@ -91,51 +73,48 @@ int WriteDirectory(OpenFile& file) {
   return WriteAll(file, contents.data(), contents.size());
 }
 
-std::string SaveReport(int error, const std::string& path) {
+std::string SaveReport(DosError error, const std::string& path) {
   std::string reason = "the operating system refused the file";
   if (error == DosDiskWriteError) reason = "fewer bytes were written than asked (disk full?)";
-  if (error == tui::platform::DosAccessDenied) reason = "access denied";
+  if (error == DosAccessDenied) reason = "access denied";
   return "Runtime error " + std::to_string(error) + " writing " + path + ": " + reason + ".";
 }
 
-[[noreturn]] void FailSave(int error, const std::string& path) {
-  Host().RunTimeError(error, SaveReport(error, path));
-  std::abort();  // not reached: the run-time error ends the program
+[[noreturn]] void FailSave(DosError error, const std::string& path) {
+  tui::RunTimeError(error, SaveReport(error, path));
 }
 
 // Rewrites the file in place: the only way where its directory takes no new file.
 void RewriteInPlace() {
   OpenFile file;
-  int error = FileServices().Create(DirectoryPath, file.Handle());
-  if (error == DosOk) error = WriteDirectory(file);
-  const int closeError = file.Close();
+  DosError error = FileServices().Create(DirectoryPath, file.Handle());
+  if (error == DosOk) error = WriteDirectory(file.Handle());
+  const DosError closeError = file.Close();
   if (error == DosOk) error = closeError;
   if (error != DosOk) FailSave(error, DirectoryPath);
 }
 
-// Writes the new contents beside the old file and renames them over it only once
+// Writes the new contents beside the old file and makes them the file only once
 // they are complete and on the disk; on any failure the old file stays as it was.
-void ReplaceSafely(OpenFile& file, const std::string& temporaryPath) {
-  int error = WriteDirectory(file);
-  if (error == DosOk) error = FileServices().Flush(file.Handle());
-  const int closeError = file.Close();
-  if (error == DosOk) error = closeError;
-  if (error == DosOk) error = FileServices().CopyPermissions(DirectoryPath, temporaryPath);
-  if (error == DosOk) error = FileServices().Rename(temporaryPath, DirectoryPath);
+void ReplaceSafely(TemporaryFile& file) {
+  DosError error = WriteDirectory(file.Handle());
+  if (error == DosOk) error = file.Commit(DirectoryPath);
   if (error != DosOk) {
-    FileServices().Delete(temporaryPath);
+    // The save's own error is the one reported; a failed removal cannot change it.
+    static_cast<void>(file.Discard());
     FailSave(error, DirectoryPath);
   }
 }
 
 void WriteDirectoryFile(bool replacing) {
-  OpenFile file;
-  std::string temporaryPath;
-  if (replacing && FileServices().CreateTemporaryBeside(DirectoryPath, file.Handle(), temporaryPath) == DosOk) {
-    ReplaceSafely(file, temporaryPath);
-  } else {
-    RewriteInPlace();
+  if (replacing) {
+    TemporaryFile file(DirectoryPath);
+    if (file.CreateBeside() == DosOk) {
+      ReplaceSafely(file);
+      return;
+    }
   }
+  RewriteInPlace();
 }
 
 }  // namespace
@@ -151,16 +130,16 @@ void LoadDirectory() {
   DialHeader header;
   if (FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
       !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad(ReadErrorText());
   }
   const std::int16_t count = header.EntryCount();
   if (count < 1) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad("There are no entries in " + name + " to process!");
   }
   if (count > MaxEntries) {
-    file.Close();
+    file.CloseAfterReading();
     FailLoad("There are too many entries for DIALSHFT to process!;"
              "Alert me (Pellworth) about getting out a new version!");
   }
@@ -169,14 +148,13 @@ void LoadDirectory() {
   // counts is a read error.
   std::vector<std::uint8_t> area(EntrySize * static_cast<std::size_t>(count));
   const bool complete = ReadExactly(file, area.data(), area.size());
-  file.Close();
+  file.CloseAfterReading();
   if (!complete) FailLoad(ReadErrorText());
   for (int k = 1; k <= count; ++k) {
     std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
     if (!record) {
       FreeEntries();
-      Host().RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
-      std::abort();  // not reached: the run-time error ends the program
+      tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
     }
     std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(EntrySize) * (k - 1), EntrySize,
                 record->Bytes.begin());
@@ -209,18 +187,12 @@ bool CopyFile(const std::string& source, const std::string& dest) {
   if (tui::DirExists(target)) target.append("/").append(tui::NameExtOf(source));
 
   Files& files = FileServices();
-  bool failed = false;
-  OpenFile in;
-  OpenFile out;
   // The copy grows under a new name and replaces Target only once it is complete,
   // so a stopped or failed copy leaves an older backup as it was. A directory that
   // takes no new file gets the copy written in place.
-  std::string temporaryPath;
-  const bool beside = files.CreateTemporaryBeside(target, out.Handle(), temporaryPath) == DosOk;
-  if (!beside) {
-    temporaryPath = target;
-    if (files.Create(target, out.Handle()) != DosOk) failed = true;
-  }
+  TemporaryFile out(target);
+  bool failed = out.CreateBeside() != DosOk && out.CreateInPlace() != DosOk;
+  OpenFile in;
   if (files.Open(source, in.Handle()) != DosOk) failed = true;
 
   std::size_t n = 0, m = 0;
@@ -236,25 +208,13 @@ bool CopyFile(const std::string& source, const std::string& dest) {
         break;
       }
       if (n == 0 || m != n) break;
-      if (Host().KeyWaiting() && tui::ReadKeyByte() == 27) break;
+      if (tui::KeyWaiting() && tui::ReadKeyByte() == 27) break;
     }
   }
   if (in.Close() != DosOk) failed = true;
-  if (out.IsOpen() && beside && !failed && tui::LastKey != 27 && m == n &&
-      files.Flush(out.Handle()) != DosOk) {
-    failed = true;
-  }
-  const bool created = out.IsOpen();
-  if (out.Close() != DosOk) failed = true;
-
   const bool complete = !failed && tui::LastKey != 27 && m == n;
-  if (complete && beside) {
-    if (files.CopyPermissions(source, temporaryPath) != DosOk ||
-        files.Rename(temporaryPath, target) != DosOk) {
-      failed = true;
-    }
-  }
-  if (created && (!complete || failed) && files.Delete(temporaryPath) != DosOk) failed = true;
+  // A complete copy takes the source's permission bits; any other is removed.
+  if ((complete ? out.Commit(source) : out.Discard()) != DosOk) failed = true;
   return !failed && m == n;
 }
 

@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace editor {
+#include "editor/directory_layout.h"
 
-inline constexpr std::size_t HeaderSize = 64;
-inline constexpr std::size_t EntrySize = 86;
-inline constexpr int MaxEntries = 999;
+namespace editor {
 
 // The header, held exactly as read; only EntryCount (signed 16-bit at offset 6) means
 // anything here.

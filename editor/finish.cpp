@@ -1,8 +1,7 @@
 #include "editor/finish.h"
 
-#include <cstdlib>
-
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/mouse.h"
 #include "tui/screen.h"
 
@@ -13,8 +12,7 @@ void Finish(int code) {
   if (tui::Mouse.Visible()) tui::Mouse.Hide();
   tui::ShowCursor();
   if (code != 0) tui::ClearScreen();
-  tui::platform::Host().Exit(code);
-  std::abort();  // not reached: Exit never returns
+  tui::ExitProgram(code);
 }
 
 }  // namespace editor

@@ -31,7 +31,6 @@ bool InListRegion(int row, int col) {
   return IsListRow(row) && col >= FirstListCol && col <= LastListCol;
 }
 
-// The entry shown on a list row.
 int EntryOnRow(int row) { return row - FirstListRow + ListView.TopLine; }
 
 void SetCursor(int n) { ListView.CursorLine = static_cast<std::int16_t>(n); }

@@ -1,6 +1,6 @@
 // The path line's conversion from the host's UTF-8 text to code page 437 cells.
 #include "editor/entry_list.h"
-#include "tui/platform/cp437.h"
+#include "tui/host.h"
 
 namespace editor {
 
@@ -8,7 +8,7 @@ std::string PathForDisplay(std::string_view hostPath) {
   // Each character shows as its CP437 glyph; one without a glyph, a control
   // character or a malformed byte shows as "?", so no byte of a path can reach the
   // terminal as a control sequence.
-  return tui::platform::Utf8ToCp437(hostPath, '?');
+  return tui::Cp437FromHostText(hostPath, '?');
 }
 
 }  // namespace editor

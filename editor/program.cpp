@@ -9,6 +9,7 @@
 #include "editor/finish.h"
 #include "editor/main_screen.h"
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/markup.h"
 #include "tui/mouse.h"
 #include "tui/screen.h"
@@ -31,22 +32,19 @@ void SayFarewell() {
 }
 
 void RunProgram() {
-  auto& host = tui::platform::Host();
-
   // The kit's own start-up steps come first.
   tui::DetectVideo();
   tui::StartKit();
 
-  host.SetTextMode80x25();
+  tui::SetTextMode80x25();
   const std::string commandLine = tui::CommandLine();
   // A monochrome adapter stays in mode 7 whatever is asked for.
-  ChooseScheme(host.VideoMode() == tui::platform::VideoModeMonochrome ||
-               HasSwitch(commandLine, "/MONO"));
+  ChooseScheme(tui::MonochromeDisplay() || HasSwitch(commandLine, "/MONO"));
   tui::SoundOn = !HasSwitch(commandLine, "/NS");
   tui::Mouse.Init(!HasSwitch(commandLine, "/NM"));
   tui::Mouse.SetPosition(1, 1);
   tui::Mouse.Show();
-  DirectoryPath = host.FileServices().FullPath("TELIX.FON");
+  DirectoryPath = tui::FileServices().FullPath("TELIX.FON");
   tui::HideCursor();
   DrawMainFrame();
   LoadDirectory();

@@ -16,7 +16,7 @@
 namespace {
 
 // Keeps what the screen showed when the program read a key: the message box.
-class WatchingHost : public tui::platform::Headless {
+class ScreenKeepingHost : public tui::platform::Headless {
  public:
   std::uint8_t ReadKey() override {
     Shown.clear();
@@ -26,8 +26,8 @@ class WatchingHost : public tui::platform::Headless {
   std::string Shown;
 };
 
-WatchingHost& Host() {
-  static WatchingHost host;
+ScreenKeepingHost& Host() {
+  static ScreenKeepingHost host;
   static const bool chosen = (tui::platform::UseHost(host), tui::StartKit(), true);
   (void)chosen;
   return host;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kit_fixture.h"
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
@@ -17,12 +18,10 @@ namespace {
 using testing_support::WatchingHost;
 using tui::platform::LeftButton;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public testing_support::KitFixture<WatchingHost> {
  protected:
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::StartKit();
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each test
+    KitFixture::SetUp();
     tui::Mouse.Init(true);
     tui::Mouse.Show();  // as the program runs: the pointer is on the screen
     tui::CurrentAttr = 0x1E;
@@ -54,7 +53,6 @@ class ButtonTest : public ::testing::Test {
     return bar.Result;
   }
 
-  WatchingHost host;
   tui::ButtonBar bar;
 };
 

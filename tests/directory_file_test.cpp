@@ -1,24 +1,21 @@
 #include "editor/directory_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <random>
 
+#include "support/child_process.h"
+#include "support/faulty_files.h"
+#include "support/file_bytes.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
+#include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/paths.h"
 #include "tui/platform/headless.h"
-#include "tui/screen.h"
 
 namespace {
 
@@ -28,6 +25,9 @@ using editor::Directory;
 using editor::DirectoryPath;
 using editor::EntrySize;
 using editor::HeaderSize;
+using testing_support::FaultyFiles;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // A directory file: a header counting StoredCount, Records entries that each differ
 // in every byte (NULs included), and Trailing bytes after them.
@@ -47,15 +47,6 @@ std::string Record(const std::string& file, int k) {
   return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Compares file contents without printing kilobytes of bytes on a mismatch.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
@@ -72,122 +63,26 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
-// The host's file services with failures planted by file name: an operation fails
-// with Error when the name of the file it works on contains NamePart, after Skip
-// calls have passed. "ShortWrite" (any non-zero Error) moves half of what is asked
-// and reports success, as a full disk does.
-class FaultyFiles : public Files {
- public:
-  struct Fault {
-    std::string Op;
-    std::string NamePart;
-    int Error = DosAccessDenied;
-    int Skip = 0;
-  };
-  std::vector<Fault> Faults;
-
-  int Open(const std::string& path, Handle& handle) override {
-    if (int e = Hit("Open", path)) return e;
-    const int error = inner_->Open(path, handle);
-    return Track(error, handle, path);
-  }
-  int Create(const std::string& path, Handle& handle) override {
-    if (int e = Hit("Create", path)) return e;
-    const int error = inner_->Create(path, handle);
-    return Track(error, handle, path);
-  }
-  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override {
-    if (int e = Hit("Read", paths_[handle])) return e;
-    return inner_->Read(handle, buffer, count, moved);
-  }
-  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override {
-    if (int e = Hit("Write", paths_[handle])) return e;
-    if (Hit("ShortWrite", paths_[handle])) return inner_->Write(handle, buffer, count / 2, moved);
-    return inner_->Write(handle, buffer, count, moved);
-  }
-  int Close(Handle handle) override {
-    const std::string path = paths_[handle];
-    const int closed = inner_->Close(handle);
-    if (int e = Hit("Close", path)) return e;
-    return closed;
-  }
-  int Delete(const std::string& path) override { return inner_->Delete(path); }
-  int FindFirstEntry(const std::string& p, std::uint8_t mask, DirEntry& found) override {
-    return inner_->FindFirstEntry(p, mask, found);
-  }
-  std::int32_t DriveSize(int drive) override { return inner_->DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return inner_->FullPath(name); }
-  int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporary) override {
-    if (int e = Hit("Temp", path)) return e;
-    const int error = inner_->CreateTemporaryBeside(path, handle, temporary);
-    return Track(error, handle, temporary);
-  }
-  int Flush(Handle handle) override {
-    if (int e = Hit("Flush", paths_[handle])) return e;
-    return inner_->Flush(handle);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    if (int e = Hit("Rename", to)) return e;
-    return inner_->Rename(from, to);
-  }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return inner_->CopyPermissions(from, to);
-  }
-
- private:
-  int Hit(const std::string& op, const std::string& path) {
-    const std::string name = tui::NameExtOf(path);
-    for (auto& f : Faults) {
-      if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
-      if (f.Skip > 0) {
-        --f.Skip;
-        continue;
-      }
-      return f.Error;
-    }
-    return DosOk;
-  }
-  int Track(int error, Handle handle, const std::string& path) {
-    if (error == DosOk) paths_[handle] = path;
-    return error;
-  }
-
-  std::unique_ptr<Files> inner_ = MakeHostFiles();
-  std::map<Handle, std::string> paths_;
-};
-
 const std::string MissingText = "The file TELIX.FON does not exist!";
 const std::string MissingText2 = "You must be in the directory which contains the Telix phone file you";
 const std::string ReadErrorText = "Error reading TELIX.FON file.";
 const std::string NoEntriesText = "There are no entries in TELIX.FON to process!";
 const std::string TooManyText = "There are too many entries for DIALSHFT to process!";
 
-// The headless platform that also keeps the screen as it was when the program last
-// looked for a key: a message box, as the user saw it before answering.
-class WatchingHost : public Headless {
- public:
-  std::string WaitScreen;
-  bool KeyWaiting() override {
-    WaitScreen.clear();
-    for (int row = 1; row <= ScreenRows; ++row) WaitScreen += RowText(row) + "\n";
-    return Headless::KeyWaiting();
-  }
-};
-
-class DirectoryFileTest : public ::testing::Test {
+class DirectoryFileTest : public testing_support::KitFixture<testing_support::WatchingHost> {
  protected:
   void SetUp() override {
-    UseHost(host);
-    tui::DetectVideo();
-    tui::StartKit();
+    KitFixture::SetUp();
+    // The screen as it was when the program last looked for a key: a message box,
+    // as the user saw it before answering.
+    host.OnKeyTest = [this] { waitScreen = host.ScreenText(); };
     DirectoryPath = dir.File("TELIX.FON");
   }
   void TearDown() override { editor::FreeEntries(); }
 
   FaultyFiles& InjectFaults(std::vector<FaultyFiles::Fault> faults) {
-    auto files = std::make_unique<FaultyFiles>();
+    auto files = std::make_unique<FaultyFiles>(std::move(faults));
     FaultyFiles& ref = *files;
-    ref.Faults = std::move(faults);
     host.SetFileServices(std::move(files));
     return ref;
   }
@@ -199,7 +94,7 @@ class DirectoryFileTest : public ::testing::Test {
   };
   LoadOutcome Load(std::uint8_t closeKey = '\r') {
     LoadOutcome outcome;
-    host.WaitScreen.clear();
+    waitScreen.clear();
     host.PushChar(closeKey);
     try {
       editor::LoadDirectory();
@@ -209,7 +104,7 @@ class DirectoryFileTest : public ::testing::Test {
       host.ReadKey();
     } catch (const ProgramExit& e) {
       outcome.Code = e.Code;
-      outcome.Screen = host.WaitScreen;
+      outcome.Screen = waitScreen;
       EXPECT_EQ(tui::CurrentAttr, 7);
     }
     return outcome;
@@ -239,7 +134,7 @@ class DirectoryFileTest : public ::testing::Test {
     }
   }
 
-  WatchingHost host;
+  std::string waitScreen;
   testing_support::TempDir dir;
 };
 
@@ -360,6 +255,27 @@ TEST_F(SaveTest, SavingWritesHeaderAndCountedEntriesBehindABackupOfTheOldFile) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));
 }
 
+// The backup and the new file each reach the disk after their last write and before
+// the rename gives them their name: a power cut never leaves an empty file there.
+TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
+  LoadFile(DirectoryBytes(60, 60));
+  std::swap(Directory.Entries[1], Directory.Entries[2]);
+  const FaultyFiles& files = InjectFaults({});
+  EXPECT_EQ(Save(), 0);
+  for (const std::string name : {"TELIX.BAK", "TELIX.FON"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> ops;  // the calls on the new file, in order, and its rename
+    for (const std::string& entry : files.Log) {
+      const auto blank = entry.find(' ');
+      const std::string file = entry.substr(blank + 1);
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(entry.substr(0, blank));
+    }
+    ASSERT_GE(ops.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(ops.end() - 5, ops.end()),
+              (std::vector<std::string>{"Write", "Flush", "Close", "CopyPermissions", "Rename"}));
+  }
+}
+
 TEST_F(SaveTest, SavingWritesTheTableOrderUnderTheNamesOnDisk) {
   const std::string old = DirectoryBytes(3, 3);
   DirectoryPath = dir.File("TELIX.FON");
@@ -417,7 +333,7 @@ TEST_F(SaveTest, AFailedBackupAsksAndOnlySaveAnywayWrites) {
     InjectFaults({{"Temp", "BAK"}, {"Create", "BAK"}});
     host.PushChar(c.key);
     EXPECT_EQ(Save(), 0);
-    const std::string& screen = host.WaitScreen;
+    const std::string& screen = waitScreen;
     EXPECT_NE(screen.find("Could not create backup file of TELIX.FON"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Save anyway"), std::string::npos);
     EXPECT_NE(screen.find("Quit but don't save"), std::string::npos);
@@ -436,7 +352,7 @@ TEST_F(SaveTest, AFailedCopyRemovesItsOwnFileAndKeepsTheOlderBackup) {
   } cases[] = {
       {"source not opened", {"Open", "TELIX.FON"}},
       {"read error", {"Read", "TELIX.FON", DosDiskReadError, 1}},
-      {"short write", {"ShortWrite", ".TELIX.BAK.", 1, 1}},
+      {"short write", {"ShortWrite", ".TELIX.BAK.", DosDiskWriteError, 1}},
       {"write error", {"Write", ".TELIX.BAK.", DosDiskWriteError, 2}},
       {"flush error", {"Flush", ".TELIX.BAK.", DosDiskWriteError}},
       {"close error", {"Close", ".TELIX.BAK.", DosDiskWriteError}},
@@ -462,7 +378,7 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {"ShortWrite", ".TELIX.FON.", 1}, DosDiskWriteError},
+      {"short write", {"ShortWrite", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
@@ -497,7 +413,7 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   // In place, a failure ends the program with the service's error.
   InjectFaults({{"Temp", "TELIX"}, {"Create", "TELIX.FON", DosAccessDenied}});
   EXPECT_EQ(Save(), DosAccessDenied);
-  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", 1}});
+  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", DosDiskWriteError}});
   EXPECT_EQ(Save(), DosDiskWriteError);
 }
 
@@ -518,28 +434,18 @@ TEST_F(SaveTest, UnderAFileSizeLimitTheSaveEndsWith101AndChangesNothing) {
   LoadFile(old);
   std::swap(Directory.Entries[1], Directory.Entries[999]);
   WriteFile(Backup(), "older backup");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    // Inside the first 2048-byte block: the copy breaks off before it tests for a key,
-    // which would take the answer below out of the script.
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  // Inside the first 2048-byte block: the copy breaks off before it tests for a key,
+  // which would take the answer below out of the script.
+  const int code = testing_support::RunUnderFileSizeLimit(1000, [this] {
     host.PushChar('S');
     try {
       editor::SaveDirectory();
     } catch (const ProgramExit& e) {
-      _exit(e.Code);
-    } catch (...) {
-      _exit(99);
+      return e.Code;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+    return 0;
+  });
+  EXPECT_EQ(code, 101);
   EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old));
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), "older backup"));
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));

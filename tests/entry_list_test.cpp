@@ -18,7 +18,7 @@ constexpr std::uint8_t Frame = 0xBA;  // the double frame's side
 class EntryListTest : public testing_support::KitTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    testing_support::KitTest::SetUp();
     editor::ChooseScheme(false);
     editor::ListView = {};
     editor::DirectoryPath = "/home/sysop/TELIX.FON";

@@ -14,6 +14,7 @@
 #include "editor/directory_file.h"
 #include "support/cell_text.h"
 #include "support/directory_fixture.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watching_host.h"
 #include "tui/globals.h"
@@ -27,13 +28,10 @@ using testing_support::WatchingHost;
 using tui::platform::LeftButton;
 using tui::platform::SpeakerEvent;
 
-class HelpAndExitTest : public ::testing::Test {
+class HelpAndExitTest : public testing_support::KitFixture<WatchingHost> {
  protected:
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::DetectVideo();
-    tui::StartKit();
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each test
+    KitFixture::SetUp();
     tui::Mouse.Init(true);
     // The editor's screen underneath, to be found again afterwards.
     tui::CurrentAttr = 0x1F;
@@ -61,7 +59,6 @@ class HelpAndExitTest : public ::testing::Test {
   }
   int SeenAttr(int row, int col) const { return seen->At(row, col).Attr; }
 
-  WatchingHost host;
   std::optional<tui::platform::CellBuffer> seen;
 };
 

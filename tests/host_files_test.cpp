@@ -1,32 +1,22 @@
 #include "tui/platform/host_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace tui::platform;
+using testing_support::ReadFile;
 using testing_support::TempDir;
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::WriteFile;
 
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -70,9 +60,9 @@ TEST_F(HostFilesTest, AnExactMatchWinsOverAnotherCase) {
   ASSERT_EQ(files.Open(dir.File("A.txt"), h), DosOk);
   char buf[8];
   std::size_t moved = 0;
-  files.Read(h, buf, sizeof buf, moved);
+  EXPECT_EQ(files.Read(h, buf, sizeof buf, moved), DosOk);
   EXPECT_EQ(std::string(buf, moved), "mixed");
-  files.Close(h);
+  EXPECT_EQ(files.Close(h), DosOk);
   DirEntry e;
   // No exact match: the first equal name in byte order.
   ASSERT_EQ(files.FindFirstEntry(dir.File("a.TXT"), 0, e), DosOk);
@@ -100,7 +90,9 @@ TEST_F(HostFilesTest, FailuresAnswerDosErrorNumbers) {
       EXPECT_EQ(h, Files::NoHandle);
     }
     EXPECT_EQ(files.Create(c.path, h), c.create);
-    if (c.create == DosOk) files.Close(h);
+    if (c.create == DosOk) {
+      EXPECT_EQ(files.Close(h), DosOk);
+    }
   }
   EXPECT_EQ(files.Delete(dir.File("sub")), DosAccessDenied);
   EXPECT_EQ(files.Delete(dir.File("gone")), DosFileNotFound);
@@ -159,7 +151,7 @@ TEST_F(HostFilesTest, PathsLongerThanDosLimitsKeepTheirFullLength) {
   ASSERT_GT(path.size(), 300u);
   Files::Handle h = Files::NoHandle;
   ASSERT_EQ(files.Create(path, h), DosOk);
-  files.Close(h);
+  EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_TRUE(fs::exists(path));
   DirEntry e;
   ASSERT_EQ(files.FindFirstEntry(path, 0, e), DosOk);
@@ -203,28 +195,20 @@ TEST_F(HostFilesTest, AFileBehindALinkIsReplacedWhereTheLinkPoints) {
   EXPECT_EQ(ReadFile(dir.File("store/real.fon")), "new");
 }
 
-// The write runs in a child with a file-size limit and SIGXFSZ ignored, as the
-// terminal platform runs the program: the short count is the answer, not a signal.
+// Under a file-size limit, as the terminal platform runs the program: the short
+// count is the answer, not a signal.
 TEST_F(HostFilesTest, AWriteCutByTheFileSizeLimitReportsTheShortCount) {
   const std::string path = dir.File("limited");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int code = testing_support::RunUnderFileSizeLimit(1000, [&path] {
     HostFiles childFiles;
     Files::Handle h = Files::NoHandle;
-    if (childFiles.Create(path, h) != DosOk) _exit(10);
+    if (childFiles.Create(path, h) != DosOk) return 10;
     const std::string block(3000, 'x');
     std::size_t moved = 0;
-    const int error = childFiles.Write(h, block.data(), block.size(), moved);
-    _exit(error == DosOk && moved == 1000 ? 0 : 11);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    const DosError error = childFiles.Write(h, block.data(), block.size(), moved);
+    return error == DosOk && moved == 1000 ? 0 : 11;
+  });
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(fs::file_size(path), 1000u);
 }
 

@@ -193,6 +193,7 @@ TEST_F(MainScreenTest, HoldingAnArrowScrollsToTheEndAndThenSteps) {
 
 struct ThumbDrag {
   const char* name;
+  int count;
   int top, cursor;  // the thumb lies under the press
   int toRow;
   int entry, top2;
@@ -206,7 +207,7 @@ TEST_P(ThumbDragTest, SelectsTheEntryOfTheThumbsPlace) {
   const ThumbDrag& d = GetParam();
   for (bool carrying : {false, true}) {
     SCOPED_TRACE(carrying ? "carrying" : "not carrying");
-    Open(100);
+    Open(d.count);
     Place(d.top, d.cursor, carrying);
     host.SpeakerLog.clear();
     const int thumbRow = editor::ScrollBarPos(d.cursor) + 6;
@@ -226,13 +227,15 @@ TEST_P(ThumbDragTest, SelectsTheEntryOfTheThumbsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ThumbDragTest,
-    ::testing::Values(ThumbDrag{"PositionTwo", 1, 1, 8, 14, 1},
-                      ThumbDrag{"PositionFifteen", 1, 1, 21, 94, 83},
-                      ThumbDrag{"BottomOfTheTrack", 1, 1, 22, 100, 83},
-                      ThumbDrag{"BelowTheTrack", 1, 1, 25, 100, 83},
-                      ThumbDrag{"TopArrow", 83, 100, 6, 1, 1},
-                      ThumbDrag{"AboveTheTrack", 83, 100, 2, 1, 1},
-                      ThumbDrag{"BackToPositionTwo", 83, 100, 8, 14, 14}),
+    ::testing::Values(ThumbDrag{"PositionTwo", 100, 1, 1, 8, 14, 1},
+                      ThumbDrag{"PositionFifteen", 100, 1, 1, 21, 94, 83},
+                      ThumbDrag{"BottomOfTheTrack", 100, 1, 1, 22, 100, 83},
+                      ThumbDrag{"BelowTheTrack", 100, 1, 1, 25, 100, 83},
+                      ThumbDrag{"TopArrow", 100, 83, 100, 6, 1, 1},
+                      ThumbDrag{"AboveTheTrack", 100, 83, 100, 2, 1, 1},
+                      ThumbDrag{"BackToPositionTwo", 100, 83, 100, 8, 14, 14},
+                      // Every place between the ends stands for an entry past the only one.
+                      ThumbDrag{"OneEntryMidTrack", 1, 1, 1, 14, 1, 1}),
     [](const ::testing::TestParamInfo<ThumbDrag>& info) { return std::string(info.param.name); });
 
 TEST_F(MainScreenTest, TheTitleSymbolOpensTheHelpAfterTheRelease) {
@@ -276,8 +279,11 @@ TEST_F(MainScreenTest, APressOutsideEveryRegionDoesNothing) {
   host.SpeakerLog.clear();
   const std::string row = host.RowText(13);
   // The frame beside a list line, the frame's corner, the path line, the gap between
-  // the scroll bar and the buttons, the blank row below the frame.
-  for (const auto& [r, c] : {std::pair{10, 1}, {3, 66}, {2, 40}, {10, 67}, {25, 30}}) {
+  // the scroll bar and the buttons, the blank row below the frame, the Name button's
+  // shadow column, its shadow row between it and the next button, the rows between
+  // two buttons.
+  for (const auto& [r, c] : {std::pair{10, 1}, {3, 66}, {2, 40}, {10, 67}, {25, 30}, {9, 79}, {10, 72},
+                             {7, 72}}) {
     Click(r, c, LeftButton, 3);
     RunPass();
     EXPECT_EQ(MainBar->Result, 0);

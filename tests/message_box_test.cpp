@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "support/cell_text.h"
+#include "support/kit_fixture.h"
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/keyboard.h"
 #include "tui/mouse.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -23,12 +25,10 @@ using tui::platform::LeftButton;
 constexpr const char* ExitText = "You are about to exit the Dialshift";
 constexpr const char* ExitChoices = "~Save Changes;~Quit without saving;~Abort";
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public testing_support::KitFixture<WatchingHost> {
  protected:
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::StartKit();
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each test
+    KitFixture::SetUp();
     tui::Mouse.Init(true);
     // A caller's screen of letters in its own colour, to be found again afterwards.
     tui::CurrentAttr = 0x1B;
@@ -61,7 +61,6 @@ class MessageBoxTest : public ::testing::Test {
   }
   int SeenAttr(int row, int col) const { return seen->At(row, col).Attr; }
 
-  WatchingHost host;
   std::optional<tui::platform::CellBuffer> seen;
 };
 
@@ -100,13 +99,14 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndButtons) {
     const char* name;
     std::string text, choices;
     int top, left, width, height;
+    std::vector<int> lineCols;  // where each line of the text starts, from row Top + 1
     std::vector<std::pair<int, std::string>> buttons;  // column and visible label on the button row
   } cases[] = {
-      {"buttons wider than the text", "Hi", "~One;~Two;~Three", 8, 25, 30, 6,
+      {"buttons wider than the text", "Hi", "~One;~Two;~Three", 8, 25, 30, 6, {39},
        {{27, " One "}, {36, " Two "}, {45, " Three "}}},
-      {"two lines, counted trimmed", "Line one;   two   ", "", 8, 33, 14, 7, {{38, " OK "}}},
-      {"ten choices at most", "?", "a;b;c;d;e;f;g;h;i;j;k", 8, 10, 61, 6, {{12, " a "}, {66, " j "}}},
-      {"labels cut to 40", "?", std::string(50, 'x'), 8, 18, 44, 6, {{20, " " + std::string(39, 'x')}}},
+      {"two lines, counted trimmed", "Line one;   two   ", "", 8, 33, 14, 7, {36, 36}, {{38, " OK "}}},
+      {"ten choices at most", "?", "a;b;c;d;e;f;g;h;i;j;k", 8, 10, 61, 6, {40}, {{12, " a "}, {66, " j "}}},
+      {"labels cut to 40", "?", std::string(50, 'x'), 8, 18, 44, 6, {40}, {{20, " " + std::string(39, 'x')}}},
   };
   for (const auto& c : cases) {
     seen.reset();
@@ -116,6 +116,11 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndButtons) {
     const int bottom = c.top + c.height - 1, right = c.left + c.width - 1;
     EXPECT_EQ(Seen(c.top, c.left, 1), "\xC9") << c.name;
     EXPECT_EQ(Seen(bottom, right, 1), "\xBC") << c.name;
+    for (std::size_t j = 0; j < c.lineCols.size(); ++j) {
+      const std::string line = tui::NthPart(c.text, static_cast<int>(j) + 1, ';');
+      const int row = c.top + 1 + static_cast<int>(j);
+      EXPECT_EQ(Seen(row, c.lineCols[j], static_cast<int>(line.size())), line) << c.name;
+    }
     const int buttonRow = c.top + c.height - 3;
     for (const auto& [col, label] : c.buttons)
       EXPECT_EQ(Seen(buttonRow, col, static_cast<int>(label.size())), label) << c.name;

@@ -14,7 +14,6 @@ class MouseTest : public KitTest {};
 TEST_F(MouseTest, ADisabledOrMissingMouseDoesNothing) {
   for (bool installed : {true, false}) {
     host.MouseInstalled = installed;
-    Mouse.ShowCount = 0;
     Mouse.Init(!installed ? true : false);  // no driver, or the mouse switched off
     host.PushMouse(3, 3, tui::platform::LeftButton, 5);
     const int polls = host.PollCount;
@@ -73,7 +72,6 @@ TEST_F(MouseTest, SetPositionKeepsRawValuesUntilThePoll) {
 
 TEST_F(MouseTest, NestedHidesKeepThePointerHiddenUntilTheOutermostShow) {
   Mouse.Init(true);
-  Mouse.ShowCount = 0;
   Mouse.Show();
   EXPECT_TRUE(Mouse.Visible());
   EXPECT_EQ(host.DriverShowLevel, 0);

@@ -9,8 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,16 +21,20 @@
 #include "editor/main_screen.h"
 #include "support/cell_text.h"
 #include "support/directory_fixture.h"
+#include "support/faulty_files.h"
+#include "support/file_bytes.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watching_host.h"
 #include "tools/demo_directory.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
-#include "tui/platform/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 using tui::platform::LeftButton;
 using tui::platform::ScreenCell;
 
@@ -60,48 +62,6 @@ std::string Reordered(const std::string& file, const std::vector<int>& order) {
   for (int k : order) out += EntryBytes(file, k);
   return out;
 }
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// File services that refuse to create the backup, as a full or read-only disk would.
-class NoBackupFiles : public tui::platform::Files {
- public:
-  NoBackupFiles() : inner_(tui::platform::MakeHostFiles()) {}
-  int Open(const std::string& p, Handle& h) override { return inner_->Open(p, h); }
-  int Create(const std::string& p, Handle& h) override {
-    return IsBackup(p) ? tui::platform::DosAccessDenied : inner_->Create(p, h);
-  }
-  int Read(Handle h, void* b, std::size_t n, std::size_t& m) override { return inner_->Read(h, b, n, m); }
-  int Write(Handle h, const void* b, std::size_t n, std::size_t& m) override {
-    return inner_->Write(h, b, n, m);
-  }
-  int Close(Handle h) override { return inner_->Close(h); }
-  int Delete(const std::string& p) override { return inner_->Delete(p); }
-  int FindFirstEntry(const std::string& p, std::uint8_t mask, tui::platform::DirEntry& e) override {
-    return inner_->FindFirstEntry(p, mask, e);
-  }
-  std::int32_t DriveSize(int drive) override { return inner_->DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return inner_->FullPath(name); }
-  int CreateTemporaryBeside(const std::string& p, Handle& h, std::string& t) override {
-    return IsBackup(p) ? tui::platform::DosAccessDenied : inner_->CreateTemporaryBeside(p, h, t);
-  }
-  int Flush(Handle h) override { return inner_->Flush(h); }
-  int Rename(const std::string& from, const std::string& to) override { return inner_->Rename(from, to); }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return inner_->CopyPermissions(from, to);
-  }
-
- private:
-  static bool IsBackup(const std::string& p) { return p.size() >= 4 && p.substr(p.size() - 4) == ".BAK"; }
-  std::unique_ptr<tui::platform::Files> inner_;
-};
 
 // --- The screen as the layout describes it ----------------------------------------
 
@@ -219,13 +179,12 @@ struct Moment {
   std::size_t Tones = 0;  // speaker events with a frequency so far
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public testing_support::KitFixture<testing_support::WatchingHost> {
  protected:
   ProgramTest() : cd_(dir_.Path()) {}
 
   void SetUp() override {
-    tui::platform::UseHost(host);
-    tui::Mouse.ShowCount = 0;  // the driver object outlives each run
+    KitFixture::SetUp();
     testing_support::ClearDirectory();
     host.OnKeyRead = [this] {
       NoteFirstWait();
@@ -295,7 +254,6 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(editor::Directory.Count, 0) << "the records are freed";
   }
 
-  testing_support::WatchingHost host;
   std::vector<Moment> moments;
   // The first wait for input: the screen start-up left.
   std::optional<tui::platform::CellBuffer> first;
@@ -537,7 +495,9 @@ TEST_P(ProgramBackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
   const std::string file = DemoFile(25);
   WriteFile(Fon(), file);
   if (GetParam() == BackupBlock::FileServiceRefuses) {
-    host.SetFileServices(std::make_unique<NoBackupFiles>());
+    // Refused as a full or read-only disk would refuse it.
+    host.SetFileServices(std::make_unique<testing_support::FaultyFiles>(
+        std::vector<testing_support::FaultyFiles::Fault>{{"Temp", ".BAK"}, {"Create", ".BAK"}}));
   } else {
     // The copy would go into TELIX.BAK/, where a directory holds the name TELIX.FON.
     fs::create_directories(fs::path(Bak()) / "TELIX.FON");

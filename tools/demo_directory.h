@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "editor/directory_layout.h"
+
 namespace demo {
 
-inline constexpr std::size_t HeaderSize = 64;
-inline constexpr std::size_t EntrySize = 86;
+using editor::EntrySize;
+using editor::HeaderSize;
 inline constexpr int EntryCount = 96;
 
 // A linear congruential sequence: small, fixed, the same everywhere.

@@ -7,6 +7,8 @@
 
 namespace tui {
 
+bool KeyWaiting() { return platform::Host().KeyWaiting(); }
+
 std::uint8_t ReadKeyByte() {
   LastKey = platform::Host().ReadKey();
   return LastKey;

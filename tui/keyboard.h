@@ -27,6 +27,9 @@ inline KeyCode ExtendedKey(std::uint8_t scanCode) {
 }
 inline KeyCode CharKey(std::uint8_t ch) { return KeyCode(1, static_cast<char>(ch)); }
 
+// Whether a key byte waits to be read, including the scan code of an extended key
+// between its two reads.
+bool KeyWaiting();
 // Waits for a key and returns one byte of it (0, then the scan code, for an extended
 // key); stores the byte in LastKey.
 std::uint8_t ReadKeyByte();

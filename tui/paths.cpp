@@ -1,12 +1,10 @@
 #include "tui/paths.h"
 
-#include "tui/platform/platform.h"
+#include "tui/host.h"
 
 namespace tui {
 
 namespace {
-
-platform::Files& FileServices() { return platform::Host().FileServices(); }
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
 
@@ -32,9 +30,9 @@ bool DirExists(const std::string& path) {
   if (p.size() == 2 && p[1] == ':') return DriveExists(p[0]);
   platform::DirEntry entry;
   // The parent of an existing directory exists: any entry in it will do.
-  if (EndsWith(p, "..")) return FileServices().FindFirstEntry(p + "/*.*", platform::AttrAnyEntry, entry) == 0;
+  if (EndsWith(p, "..")) return FileServices().FindFirstEntry(p + "/*.*", platform::AttrAnyEntry, entry) == DosOk;
   if (HasWildcard(p) || p.empty()) return false;
-  return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == 0 &&
+  return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == DosOk &&
          (entry.Attr & platform::AttrDirectory) != 0;
 }
 
@@ -43,7 +41,7 @@ bool FileExists(const std::string& path) {
   platform::DirEntry entry;
   // The mask admits directories and ordinary files only, so hidden and system
   // entries count as missing.
-  return FileServices().FindFirstEntry(path, platform::AttrDirectory, entry) == 0 &&
+  return FileServices().FindFirstEntry(path, platform::AttrDirectory, entry) == DosOk &&
          (entry.Attr & platform::AttrDirectory) == 0;
 }
 

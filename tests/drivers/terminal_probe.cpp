@@ -2,7 +2,8 @@
 //
 //   terminal_probe keys     shows what it reads; keys act:
 //                           q Exit(3), r return from main, e RunTimeError(101, ...),
-//                           m mouse driver reset, c crash (SIGSEGV)
+//                           m mouse driver reset, c crash (SIGSEGV), w Exit(3) after
+//                           a second's Delay (keys typed meanwhile are never read)
 //   terminal_probe finish N the kit draws a screen, then Finish(N)
 //
 // Row 1: "PROBE READY", the video mode and the command tail. Row 2: the key bytes
@@ -47,6 +48,10 @@ int RunKeys() {
         case 'r': return 0;
         case 'e': host.RunTimeError(101, "Runtime error 101"); break;
         case 'c': std::raise(SIGSEGV); break;
+        case 'w':
+          host.Delay(1000);
+          host.Exit(3);
+          break;
         case 'm': {
           const MouseRegisters reset = host.CallMouseDriver(MouseRegisters{0, 0, 0, 0});
           mouse = reset.AX != 0;

@@ -21,7 +21,8 @@ namespace {
 using namespace program_run;
 using namespace std::chrono_literals;
 
-constexpr std::size_t HeaderSize = demo::HeaderSize, EntrySize = demo::EntrySize;
+using editor::EntrySize;
+using editor::HeaderSize;
 constexpr double SpinLimitSeconds = 0.2;
 
 enum class State { ListShown, ExitDialog, MouseHeld, SaveJustStarted, BackupUnderWay };

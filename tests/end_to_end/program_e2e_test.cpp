@@ -10,12 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editor/directory_layout.h"
+#include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "tui/platform/cp437.h"
@@ -29,18 +30,12 @@ using testing_support::VtermScreen;
 
 const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
-constexpr std::size_t HeaderSize = 64;
-constexpr std::size_t EntrySize = 86;
+using editor::EntrySize;
+using editor::HeaderSize;
+using testing_support::ReadFile;
 // Start-up and the farewell wipe take a moment; a sanitized build on a loaded
 // machine takes several.
 constexpr PtySession::Millis Patience{15000};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<std::string> Records(const std::string& file) {
   std::vector<std::string> records;

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "tools/demo_directory.h"
@@ -68,15 +69,8 @@ inline std::string MakeDirectory(int count, bool ranked) {
   return file;
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // The names in a directory, dot files included.
 inline std::set<std::string> DirectoryNames(const std::string& dir) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/wav_analysis.h"
 
@@ -40,12 +41,7 @@ struct ProbeRun {
   double ShortestSpan() const { return Calls.back().Began - Calls.front().Returned; }
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadFile;
 
 class SpeakerTest : public ::testing::Test {
  protected:

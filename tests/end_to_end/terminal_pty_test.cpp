@@ -47,6 +47,7 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
     std::string Keys;  // typed after the mouse is switched on
     int Signal;
     int ExitCode;
+    std::string TypedAhead = "";  // typed once the probe has read Keys, before it ends
   };
   const Case cases[] = {
       {"ReturnFromMain", "r", 0, 0},
@@ -55,6 +56,8 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
       {"SigInt", "", SIGINT, 128 + SIGINT},
       {"SigHup", "", SIGHUP, 128 + SIGHUP},
       {"Crash", "c", 0, 128 + SIGSEGV},
+      // Keys typed while the program is busy at its end are dropped, not run by the shell.
+      {"KeysTypedAheadAtExit", "w", 0, 3, "ls\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -64,8 +67,13 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
     ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
     EXPECT_NE(s->Screen().MouseMode(), 0);
     s->Send(c.Keys);
+    if (!c.TypedAhead.empty()) {
+      ASSERT_TRUE(s->WaitForText("KEYS 109 119")) << "the probe took its keys";
+      s->Send(c.TypedAhead);
+    }
     if (c.Signal) s->Signal(c.Signal);
     EXPECT_EQ(s->WaitForExit(), c.ExitCode);
+    EXPECT_EQ(s->PendingInput(), "") << "left for the shell to read";
     EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
     EXPECT_EQ(s->Screen().MouseMode(), 0);
     EXPECT_TRUE(s->Screen().CursorVisible()) << "shown, as the program left it";

@@ -8,27 +8,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "editor/directory_layout.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
-constexpr std::size_t HeaderSize = 64;
-constexpr std::size_t EntrySize = 86;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using editor::EntrySize;
+using editor::HeaderSize;
+using testing_support::ReadFile;
 
 std::string Quoted(const std::string& s) {
   std::string out = "'";

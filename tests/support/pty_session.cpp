@@ -80,6 +80,7 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   session->master_ = master;
   session->pid_ = pid;
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  if (const char* name = ptsname(master)) session->slave_ = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   return session;
 }
 
@@ -89,6 +90,7 @@ PtySession::~PtySession() {
     Reap(true);
   }
   if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
 }
 
 void PtySession::Send(std::string_view bytes) {
@@ -168,6 +170,14 @@ std::optional<int> PtySession::WaitForExit(Millis timeout) {
   }
   Pump(0);  // what it wrote last
   return exitCode_;
+}
+
+std::string PtySession::PendingInput() const {
+  std::string pending;
+  char buffer[256];
+  ssize_t n = 0;
+  while (slave_ >= 0 && (n = read(slave_, buffer, sizeof buffer)) > 0) pending.append(buffer, static_cast<std::size_t>(n));
+  return pending;
 }
 
 termios PtySession::Settings() const {

@@ -51,6 +51,10 @@ class PtySession {
   std::optional<int> WaitForExit(Millis timeout = Millis(5000));
   bool KilledBySignal() const { return signalled_; }
 
+  // The bytes typed at the terminal and never read, that a shell after the program
+  // would read as its own input. The test holds the terminal open, as the shell does.
+  std::string PendingInput() const;
+
   // The terminal's settings now, and those it had when the program started.
   termios Settings() const;
   const termios& InitialSettings() const { return initial_; }
@@ -70,6 +74,7 @@ class PtySession {
   void Reap(bool wait);
 
   int master_ = -1;
+  int slave_ = -1;  // the program's side, held open here as the shell holds it
   pid_t pid_ = -1;
   termios initial_{};
   VtermScreen screen_;

@@ -1,6 +1,6 @@
 // DOS file and directory services over the host's file system.
 //
-// Every operation answers a DOS error number (0 for success). Paths are host paths
+// Every operation answers a DOS error number (DosOk for success). Paths are host paths
 // and keep their full length. The last name of a path matches case-insensitively, as
 // on DOS: an exact match wins, otherwise the first entry whose name is equal ignoring
 // ASCII case.
@@ -13,8 +13,9 @@
 
 namespace tui::platform {
 
-// DOS error numbers, as the run time reports them.
-enum DosError : int {
+// DOS error numbers, as the run time reports them. A result of this type is never
+// dropped unnoticed: where one is dropped on purpose, the code says so.
+enum [[nodiscard]] DosError : int {
   DosOk = 0,
   DosFileNotFound = 2,
   DosPathNotFound = 3,
@@ -62,21 +63,21 @@ class Files {
   virtual ~Files() = default;
 
   // Opens an existing ordinary file for reading and writing.
-  virtual int Open(const std::string& path, Handle& handle) = 0;
+  [[nodiscard]] virtual DosError Open(const std::string& path, Handle& handle) = 0;
   // Creates a file, or truncates an existing one.
-  virtual int Create(const std::string& path, Handle& handle) = 0;
+  [[nodiscard]] virtual DosError Create(const std::string& path, Handle& handle) = 0;
   // Read and write up to Count bytes; Moved tells how many were.
-  virtual int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) = 0;
-  virtual int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) = 0;
-  virtual int Close(Handle handle) = 0;
-  virtual int Delete(const std::string& path) = 0;
+  [[nodiscard]] virtual DosError Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) = 0;
+  [[nodiscard]] virtual DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) = 0;
+  [[nodiscard]] virtual DosError Close(Handle handle) = 0;
+  [[nodiscard]] virtual DosError Delete(const std::string& path) = 0;
 
   // The first directory entry matching Pattern (a path; "*" and "?" in its last name
   // are wildcards) whose attributes fit Mask: entries with the hidden, system or
   // directory bit are found only when Mask has that bit. The attributes: directory
   // from the file type; hidden for a name that starts with "."; system for anything
   // that is neither an ordinary file nor a directory; read-only when not writable.
-  virtual int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) = 0;
+  [[nodiscard]] virtual DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) = 0;
   // Size of drive 1 = A .. 26 = Z; this host has no drives, so -1.
   virtual std::int32_t DriveSize(int drive) = 0;
   // The full path of Name relative to the current directory.
@@ -84,14 +85,14 @@ class Files {
 
   // --- Host services for a save that never loses the old file ---------------
   // Creates a new, empty file with a unique name in the directory of Path.
-  virtual int CreateTemporaryBeside(const std::string& path, Handle& handle,
+  [[nodiscard]] virtual DosError CreateTemporaryBeside(const std::string& path, Handle& handle,
                                     std::string& temporaryPath) = 0;
   // Writes the file's data through to the disk.
-  virtual int Flush(Handle handle) = 0;
+  [[nodiscard]] virtual DosError Flush(Handle handle) = 0;
   // Renames From over To in one step, replacing To.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
   // Gives To the permission bits of From.
-  virtual int CopyPermissions(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual DosError CopyPermissions(const std::string& from, const std::string& to) = 0;
 };
 
 // The file services over the host's file system (POSIX).

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "tui/platform/forwarding_files.h"
+
 namespace tui::platform {
 
 namespace {
@@ -11,38 +13,16 @@ constexpr int ExhaustedAfter = 100000;
 
 // The file services with every call counted as work: a caller that keeps the
 // reference (a copy loop does) is busy between its key tests just the same.
-class BusyFiles : public Files {
+class BusyFiles final : public ForwardingFiles {
  public:
   BusyFiles(std::unique_ptr<Files> inner, std::function<void()> busy)
-      : inner_(std::move(inner)), busy_(std::move(busy)) {}
-  int Open(const std::string& p, Handle& h) override { return Busy().Open(p, h); }
-  int Create(const std::string& p, Handle& h) override { return Busy().Create(p, h); }
-  int Read(Handle h, void* b, std::size_t n, std::size_t& m) override { return Busy().Read(h, b, n, m); }
-  int Write(Handle h, const void* b, std::size_t n, std::size_t& m) override {
-    return Busy().Write(h, b, n, m);
-  }
-  int Close(Handle h) override { return Busy().Close(h); }
-  int Delete(const std::string& p) override { return Busy().Delete(p); }
-  int FindFirstEntry(const std::string& p, std::uint8_t mask, DirEntry& e) override {
-    return Busy().FindFirstEntry(p, mask, e);
-  }
-  std::int32_t DriveSize(int drive) override { return Busy().DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return Busy().FullPath(name); }
-  int CreateTemporaryBeside(const std::string& p, Handle& h, std::string& t) override {
-    return Busy().CreateTemporaryBeside(p, h, t);
-  }
-  int Flush(Handle h) override { return Busy().Flush(h); }
-  int Rename(const std::string& from, const std::string& to) override { return Busy().Rename(from, to); }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return Busy().CopyPermissions(from, to);
-  }
+      : ForwardingFiles(std::move(inner)), busy_(std::move(busy)) {}
 
  private:
-  Files& Busy() {
+  DosError Before(const FileCall&) override {
     busy_();
-    return *inner_;
+    return DosOk;
   }
-  std::unique_ptr<Files> inner_;
   std::function<void()> busy_;
 };
 }  // namespace
@@ -189,15 +169,15 @@ MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
       } else {
         NoteEmptyQuery();
       }
-      out.BX = mouse_.Buttons;
-      out.CX = static_cast<std::uint16_t>((mouse_.Col - 1) * 8);
-      out.DX = static_cast<std::uint16_t>((mouse_.Row - 1) * 8);
+      out = PointerState(in, mouse_.Buttons, {mouse_.Row, mouse_.Col});
       break;
     }
-    case 4:
-      mouse_.Col = in.CX / 8 + 1;
-      mouse_.Row = in.DX / 8 + 1;
+    case 4: {
+      const PointerCell cell = CellOfPosition(in);
+      mouse_.Row = cell.Row;
+      mouse_.Col = cell.Col;
       break;
+    }
     default:
       break;
   }

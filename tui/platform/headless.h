@@ -117,9 +117,9 @@ class Headless : public Platform {
   std::deque<std::uint8_t> keyBuffer_;
   Step mouse_{false, {}, 1, 1, 0, 0};
   int mousePollsLeft_ = 0;
-  int keyStreak_ = 0;    // empty key tests since input was last taken
-  int idleQueries_ = 0;
-  int emptyKeyTestsInARow_ = 0;  // with no mouse poll between them  // empty input queries with nothing left in the script
+  int keyStreak_ = 0;            // empty key tests since input was last taken
+  int idleQueries_ = 0;          // empty input queries with nothing left in the script
+  int emptyKeyTestsInARow_ = 0;  // with no mouse poll between them
   std::unique_ptr<Files> files_;
 };
 

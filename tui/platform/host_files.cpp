@@ -111,7 +111,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 // The DOS error number for a failed call on Path.
-int DosErrorOf(int error, const std::string& path) {
+DosError DosErrorOf(int error, const std::string& path) {
   switch (error) {
     case ENOENT:
       // DOS tells a missing file in an existing directory from a missing directory.
@@ -161,7 +161,7 @@ bool FitsMask(std::uint8_t attr, std::uint8_t mask) {
 
 // Opens an ordinary file without blocking on a FIFO or device, then restores
 // blocking mode. Anything else is refused with "access denied".
-int OpenRegular(const std::string& path, int flags, int& fd) {
+DosError OpenRegular(const std::string& path, int flags, int& fd) {
   struct stat st{};
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return DosAccessDenied;
   fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -183,27 +183,27 @@ HostFiles::~HostFiles() {
   for (const Handle handle : open_) close(handle);
 }
 
-int HostFiles::Adopt(int fd, Handle& handle) {
+DosError HostFiles::Adopt(int fd, Handle& handle) {
   open_.insert(fd);
   handle = fd;
   return DosOk;
 }
 
-int HostFiles::Open(const std::string& path, Handle& handle) {
+DosError HostFiles::Open(const std::string& path, Handle& handle) {
   handle = NoHandle;
   int fd = -1;
-  const int error = OpenRegular(Resolve(path), O_RDWR, fd);
+  const DosError error = OpenRegular(Resolve(path), O_RDWR, fd);
   return error != DosOk ? error : Adopt(fd, handle);
 }
 
-int HostFiles::Create(const std::string& path, Handle& handle) {
+DosError HostFiles::Create(const std::string& path, Handle& handle) {
   handle = NoHandle;
   int fd = -1;
-  const int error = OpenRegular(Resolve(path), O_RDWR | O_CREAT | O_TRUNC, fd);
+  const DosError error = OpenRegular(Resolve(path), O_RDWR | O_CREAT | O_TRUNC, fd);
   return error != DosOk ? error : Adopt(fd, handle);
 }
 
-int HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
+DosError HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
   moved = 0;
   if (!Owns(handle)) return DosInvalidHandle;
   auto* bytes = static_cast<char*>(buffer);
@@ -219,7 +219,7 @@ int HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t&
   return DosOk;
 }
 
-int HostFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
+DosError HostFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
   moved = 0;
   if (!Owns(handle)) return DosInvalidHandle;
   const auto* bytes = static_cast<const char*>(buffer);
@@ -237,7 +237,7 @@ int HostFiles::Write(Handle handle, const void* buffer, std::size_t count, std::
   return DosOk;
 }
 
-int HostFiles::Close(Handle handle) {
+DosError HostFiles::Close(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
   open_.erase(handle);
   // The descriptor is gone even when close reports an error; EINTR is not retried.
@@ -245,7 +245,7 @@ int HostFiles::Close(Handle handle) {
   return DosOk;
 }
 
-int HostFiles::Delete(const std::string& path) {
+DosError HostFiles::Delete(const std::string& path) {
   const std::string actual = Resolve(path);
   struct stat st{};
   if (lstat(actual.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
@@ -253,7 +253,7 @@ int HostFiles::Delete(const std::string& path) {
   return DosOk;
 }
 
-int HostFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) {
+DosError HostFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) {
   const PathParts parts = SplitPath(pattern);
   const std::string name = parts.Name + parts.Ext;
   if (name.empty()) return DosFileNotFound;
@@ -288,7 +288,7 @@ std::string HostFiles::FullPath(const std::string& name) {
   return dir + name;
 }
 
-int HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle,
+DosError HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle,
                                      std::string& temporaryPath) {
   handle = NoHandle;
   const PathParts parts = SplitPath(ThroughLink(Resolve(path)));
@@ -300,14 +300,14 @@ int HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle,
   return Adopt(fd, handle);
 }
 
-int HostFiles::Flush(Handle handle) {
+DosError HostFiles::Flush(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
   // A file system that cannot sync (EINVAL) has nothing more to write through.
   if (fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosErrorOf(errno, {});
   return DosOk;
 }
 
-int HostFiles::Rename(const std::string& from, const std::string& to) {
+DosError HostFiles::Rename(const std::string& from, const std::string& to) {
   // The target keeps the name it already has on disk, whatever its case.
   const std::string source = Resolve(from);
   const std::string target = ThroughLink(Resolve(to));
@@ -315,7 +315,7 @@ int HostFiles::Rename(const std::string& from, const std::string& to) {
   return DosOk;
 }
 
-int HostFiles::CopyPermissions(const std::string& from, const std::string& to) {
+DosError HostFiles::CopyPermissions(const std::string& from, const std::string& to) {
   struct stat st{};
   const std::string source = Resolve(from);
   if (stat(source.c_str(), &st) != 0) return DosErrorOf(errno, source);

@@ -29,24 +29,24 @@ class HostFiles : public Files {
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
 
-  int Open(const std::string& path, Handle& handle) override;
-  int Create(const std::string& path, Handle& handle) override;
-  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override;
-  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
-  int Close(Handle handle) override;
-  int Delete(const std::string& path) override;
-  int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
+  DosError Open(const std::string& path, Handle& handle) override;
+  DosError Create(const std::string& path, Handle& handle) override;
+  DosError Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override;
+  DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
+  DosError Close(Handle handle) override;
+  DosError Delete(const std::string& path) override;
+  DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
   std::int32_t DriveSize(int drive) override;
   std::string FullPath(const std::string& name) override;
-  int CreateTemporaryBeside(const std::string& path, Handle& handle,
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle,
                             std::string& temporaryPath) override;
-  int Flush(Handle handle) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  DosError Flush(Handle handle) override;
+  DosError Rename(const std::string& from, const std::string& to) override;
+  DosError CopyPermissions(const std::string& from, const std::string& to) override;
 
  private:
   bool Owns(Handle handle) const { return open_.count(handle) != 0; }
-  int Adopt(int fd, Handle& handle);
+  DosError Adopt(int fd, Handle& handle);
 
   std::set<Handle> open_;
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tui/platform/files.h"
+#include "tui/platform/mouse_registers.h"
 
 namespace tui::platform {
 
@@ -57,16 +58,6 @@ class CellBuffer {
 
  private:
   std::array<ScreenCell, ScreenCellCount> cells_{};
-};
-
-// The registers of one call of the mouse driver (interrupt 33h): function in AX,
-// buttons in BX, horizontal position in CX, vertical position in DX. Positions are
-// in eighths of a text cell (0..639 across, 0..199 down).
-struct MouseRegisters {
-  std::uint16_t AX = 0;
-  std::uint16_t BX = 0;
-  std::uint16_t CX = 0;
-  std::uint16_t DX = 0;
 };
 
 class Platform {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +13,9 @@
 #include <cstring>
 #include <set>
 
+#include "tui/platform/forwarding_files.h"
+#include "tui/platform/signals.h"
+
 namespace tui::platform {
 
 namespace {
@@ -21,106 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto FrameInterval = 16ms;
-constexpr std::size_t KeyBufferLimit = 4096;  // typed-ahead bytes kept; more are dropped
 
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-// What a crash leaves behind: no mouse tracking, plain colours, a cursor, a new line.
-constexpr char CrashReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
-
-// State shared with the signal handlers, which may only set flags and make
-// async-signal-safe calls: the signal to stop on, a resize, a pipe that wakes the
-// poll(), and what a crash needs to give the terminal back.
-volatile sig_atomic_t stopSignal = 0;
-volatile sig_atomic_t resized = 0;
-int wakePipe[2] = {-1, -1};
-int crashFd = -1;
-termios crashTermios{};
-
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-void Wake() {
-  if (wakePipe[1] >= 0) {
-    const int saved = errno;
-    const char byte = 0;
-    [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
-    errno = saved;
-  }
-}
-
-void OnStopSignal(int sig) {
-  if (stopSignal == 0) stopSignal = sig;
-  Wake();
-}
-
-void OnResize(int) {
-  resized = 1;
-  Wake();
-}
-
-void OnCrash(int sig) {
-  if (crashFd >= 0) {
-    tcsetattr(crashFd, TCSANOW, &crashTermios);
-    [[maybe_unused]] ssize_t n = write(crashFd, CrashReset, sizeof CrashReset - 1);
-  }
-  raise(sig);  // the handler was reset on entry: the default action ends the program
-}
-
-void Install(int sig, void (*handler)(int), int flags) {
-  struct sigaction action{};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
-}
-
-// A stop signal the program was started with ignored (nohup, a background job)
-// stays ignored.
-bool Ignored(int sig) {
-  struct sigaction old{};
-  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-}
-
-void InstallHandlers() {
-  for (int sig : StopSignals)
-    if (!Ignored(sig)) Install(sig, OnStopSignal, 0);
-  for (int sig : CrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
-  Install(SIGWINCH, OnResize, SA_RESTART);
-  // A file-size limit must show as a short write, not end the program.
-  Install(SIGXFSZ, SIG_IGN, 0);
-}
-
-void RemoveHandlers() {
-  for (int sig : StopSignals)
-    if (!Ignored(sig)) Install(sig, SIG_DFL, 0);
-  for (int sig : CrashSignals) Install(sig, SIG_DFL, 0);
-  Install(SIGWINCH, SIG_DFL, 0);
-}
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// Terminals that show no colour and report no mouse.
-bool PlainTerminal(const std::string& term) {
-  return term.empty() || term == "dumb" || StartsWith(term, "vt100") || StartsWith(term, "vt102") ||
-         StartsWith(term, "vt220");
-}
-
-ColourMode ColourModeOf(bool monochrome) {
-  if (monochrome) return ColourMode::Monochrome;
-  const std::string colorterm = Env("COLORTERM");
-  if (colorterm == "truecolor" || colorterm == "24bit") return ColourMode::TrueColour;
-  return ColourMode::Indexed16;
-}
-
-bool Monochrome() {
-  return !Env("NO_COLOR").empty() || PlainTerminal(Env("TERM"));
-}
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   const auto now = std::chrono::steady_clock::now();
@@ -130,49 +35,33 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   return static_cast<int>(std::min<long long>(ms, 60'000));
 }
 
-void DrainWakePipe() {
-  char sink[64];
-  while (read(wakePipe[0], sink, sizeof sink) > 0) {
-  }
+// Sleeps in poll() on the terminal and the wake pipe, up to Timeout ms (-1: no limit).
+void PollInput(int fd, int timeout) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
 }
 
 }  // namespace
 
 // The host's file services; every call counts as work between two input queries.
-class Terminal::NotingFiles final : public Files {
+class Terminal::NotingFiles final : public ForwardingFiles {
  public:
-  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak) : inner_(std::move(inner)), idle_(idleStreak) {}
-  int Open(const std::string& path, Handle& handle) override { return Note().Open(path, handle); }
-  int Create(const std::string& path, Handle& handle) override { return Note().Create(path, handle); }
-  int Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) override {
-    return Note().Read(handle, buffer, count, moved);
-  }
-  int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override {
-    return Note().Write(handle, buffer, count, moved);
-  }
-  int Close(Handle handle) override { return Note().Close(handle); }
-  int Delete(const std::string& path) override {
+  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak)
+      : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
+
+  DosError Delete(const std::string& path) override {
     temporaries_.erase(path);
-    return Note().Delete(path);
+    return ForwardingFiles::Delete(path);
   }
-  int FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override {
-    return Note().FindFirstEntry(pattern, mask, found);
-  }
-  std::int32_t DriveSize(int drive) override { return Note().DriveSize(drive); }
-  std::string FullPath(const std::string& name) override { return Note().FullPath(name); }
-  int CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
-    const int error = Note().CreateTemporaryBeside(path, handle, temporaryPath);
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
+    const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
     if (error == DosOk) temporaries_.insert(temporaryPath);
     return error;
   }
-  int Flush(Handle handle) override { return Note().Flush(handle); }
-  int Rename(const std::string& from, const std::string& to) override {
-    const int error = Note().Rename(from, to);
+  DosError Rename(const std::string& from, const std::string& to) override {
+    const DosError error = ForwardingFiles::Rename(from, to);
     if (error == DosOk) temporaries_.erase(from);
     return error;
-  }
-  int CopyPermissions(const std::string& from, const std::string& to) override {
-    return Note().CopyPermissions(from, to);
   }
 
   // A stop signal ends the program between two file operations: a half-written
@@ -183,11 +72,11 @@ class Terminal::NotingFiles final : public Files {
   }
 
  private:
-  Files& Note() {
+  DosError Before(const FileCall&) override {
     idle_ = false;
-    return *inner_;
+    return DosOk;
   }
-  std::unique_ptr<Files> inner_;
+
   bool& idle_;
   std::set<std::string> temporaries_;  // created beside a file, not yet renamed or deleted
 };
@@ -210,29 +99,12 @@ std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
 
 Terminal::Terminal(int fd, const termios& saved, std::string tail)
     : fd_(fd),
-      saved_(saved),
+      caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
       tail_(std::move(tail)),
-      renderer_(ColourModeOf(Monochrome())),
+      renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
-  const std::string term = Env("TERM");
-  videoMode_ = Monochrome() ? VideoModeMonochrome : VideoModeColour80;
-  reportsMice_ = !PlainTerminal(term) && !StartsWith(term, "linux");
-  cursorShapes_ = !PlainTerminal(term) && !StartsWith(term, "linux");
-
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-  crashTermios = saved_;
-  crashFd = fd_;
-  InstallHandlers();
-
-  // Raw mode: every byte as it comes, no echo; Ctrl+C, Ctrl+S and the like are keys.
-  termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(fd_, TCSADRAIN, &raw);
+  InstallSignalHandlers(fd_, saved);
+  rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
   WriteAll("\x1b[0m\x1b[H\x1b[2J");
@@ -244,7 +116,7 @@ Terminal::~Terminal() { Restore(); }
 
 // --- Display ---------------------------------------------------------------
 
-int Terminal::VideoMode() { return videoMode_; }
+int Terminal::VideoMode() { return caps_.VideoMode(); }
 void Terminal::SetTextMode80x25() {}
 bool Terminal::AnswersEgaQuery() { return true; }  // nothing to guard against snow
 CellBuffer& Terminal::Screen() { return screen_; }
@@ -257,7 +129,7 @@ void Terminal::SetCursorShape(int startLine, int endLine) {
 }
 
 std::string Terminal::CursorShapeChange() {
-  if (!cursorShapes_ || !cursor_.Visible || sentUnderline_ == underline_) return "";
+  if (!caps_.CursorShapes || !cursor_.Visible || sentUnderline_ == underline_) return "";
   sentUnderline_ = underline_;
   return underline_ ? "\x1b[4 q" : "\x1b[2 q";
 }
@@ -321,9 +193,8 @@ void Terminal::CheckSize() {
 // --- Input -----------------------------------------------------------------
 
 void Terminal::ActOnSignals() {
-  if (wakePipe[0] >= 0) DrainWakePipe();
-  if (stopSignal != 0) {
-    const int sig = stopSignal;
+  DrainWakePipe();
+  if (const int sig = StopSignal(); sig != 0) {
     // Stopped from outside, the program never reaches its own ShowCursor: the
     // shell after it needs the cursor back, as after a crash.
     cursor_.Visible = true;
@@ -331,8 +202,7 @@ void Terminal::ActOnSignals() {
     Restore();
     std::exit(128 + sig);
   }
-  if (resized) {
-    resized = 0;
+  if (TakeResize()) {
     CheckSize();
     if (!tooSmall_) Flush();
   }
@@ -350,25 +220,14 @@ void Terminal::ReadAvailable() {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // End of input or an I/O error: the terminal hung up.
-    if (stopSignal == 0) stopSignal = SIGHUP;
+    NoteHangUp();
     return;
   }
 }
 
 void Terminal::TakeEvents() {
   while (auto event = parser_.Take(Clock::now())) {
-    if (event->Type == InputEvent::Kind::Key) {
-      if (keys_.size() + 2 > KeyBufferLimit) continue;
-      keys_.push_back(event->Ch);
-      if (event->Ch == 0) keys_.push_back(event->Scan);
-    } else if (mouseOn_) {
-      // Moves with the same buttons collapse into the last one; a press and a
-      // release each stay, so a quick click is never lost between two polls.
-      if (!mouseEvents_.empty() && mouseEvents_.back().Buttons == event->Buttons)
-        mouseEvents_.back() = *event;
-      else if (mouseEvents_.size() < 256)
-        mouseEvents_.push_back(*event);
-    }
+    if (event->Type == InputEvent::Kind::Key || mouseOn_) input_.Add(*event);
   }
 }
 
@@ -398,14 +257,13 @@ void Terminal::WaitForEvents() {
     const int untilFrame = MillisecondsUntil(frame);
     timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
   }
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-  poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeout);
+  PollInput(fd_, timeout);
   FlushIfFrameDue();
 }
 
 bool Terminal::KeyWaiting() {
   Service();
-  if (!keys_.empty()) {
+  if (input_.KeyWaiting()) {
     idleStreak_ = false;
     return true;
   }
@@ -417,32 +275,27 @@ bool Terminal::KeyWaiting() {
     return false;
   }
   Service();
-  return !keys_.empty();
+  return input_.KeyWaiting();
 }
 
 std::uint8_t Terminal::ReadKey() {
   Service();
-  while (keys_.empty()) {
+  while (!input_.KeyWaiting()) {
     Flush();
     int timeout = -1;
     if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    poll(fds, wakePipe[0] >= 0 ? 2 : 1, timeout);
+    PollInput(fd_, timeout);
     Service();
   }
   idleStreak_ = false;
-  const std::uint8_t byte = keys_.front();
-  keys_.pop_front();
-  return byte;
+  return input_.TakeKey();
 }
 
 bool Terminal::PopMouseEvent() {
-  if (mouseEvents_.empty()) return false;
-  const InputEvent event = mouseEvents_.front();
-  mouseEvents_.pop_front();
-  mouseRow_ = event.Row;
-  mouseCol_ = event.Col;
-  mouseButtons_ = event.Buttons;
+  const auto event = input_.TakeMouse();
+  if (!event) return false;
+  pointer_ = {event->Row, event->Col};
+  mouseButtons_ = event->Buttons;
   return true;
 }
 
@@ -451,11 +304,11 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
   switch (in.AX) {
     case 0:  // reset: a driver only where the terminal reports mice
       NoteOtherCall();
-      if (!reportsMice_) return MouseRegisters{0, 0, 0, 0};
+      if (!caps_.ReportsMice) return MouseRegisters{0, 0, 0, 0};
       if (!mouseOn_) pendingControl_ += MouseOn;
       mouseOn_ = true;
       pointerLevel_ = -1;
-      mouseEvents_.clear();
+      input_.ClearMouse();
       mouseButtons_ = 0;
       out.AX = 0xFFFF;
       out.BX = 3;
@@ -475,14 +328,10 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
         Service();
         PopMouseEvent();
       }
-      out.BX = mouseButtons_;
-      out.CX = static_cast<std::uint16_t>((mouseCol_ - 1) * 8);
-      out.DX = static_cast<std::uint16_t>((mouseRow_ - 1) * 8);
-      return out;
+      return PointerState(in, mouseButtons_, pointer_);
     }
     case 4:
-      mouseCol_ = std::clamp(in.CX / 8 + 1, 1, ScreenCols);
-      mouseRow_ = std::clamp(in.DX / 8 + 1, 1, ScreenRows);
+      pointer_ = CellOfPosition(in);
       return out;
     default:
       return out;
@@ -545,10 +394,8 @@ void Terminal::Restore() {
     out += "\x1b[?25l";
   }
   WriteAll(out);
-  tcflush(fd_, TCIFLUSH);
-  tcsetattr(fd_, TCSADRAIN, &saved_);
-  crashFd = -1;
-  RemoveHandlers();
+  rawMode_->Restore();
+  RemoveSignalHandlers();
   if (speaker_) speaker_->Silence();
   speaker_.reset();
   close(fd_);

@@ -22,15 +22,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "tui/platform/input_parser.h"
+#include "tui/platform/input_queue.h"
 #include "tui/platform/platform.h"
+#include "tui/platform/raw_mode.h"
 #include "tui/platform/renderer.h"
 #include "tui/platform/speaker_device.h"
+#include "tui/platform/terminal_capabilities.h"
 
 namespace tui::platform {
 
@@ -87,11 +89,9 @@ class Terminal final : public Platform {
   void Restore();
 
   int fd_;
-  termios saved_;
+  const TerminalCapabilities caps_;
+  std::optional<RawMode> rawMode_;
   std::string tail_;
-  int videoMode_ = VideoModeColour80;
-  bool reportsMice_ = false;
-  bool cursorShapes_ = true;  // the terminal understands DECSCUSR
 
   CellBuffer screen_;
   Renderer renderer_;
@@ -103,9 +103,8 @@ class Terminal final : public Platform {
   bool tooSmall_ = false;
 
   InputParser parser_;
-  std::deque<std::uint8_t> keys_;        // key bytes: a character, or 0 and a scan code
-  std::deque<InputEvent> mouseEvents_;   // reports not yet given to the driver's function 3
-  int mouseRow_ = 1, mouseCol_ = 1;
+  InputQueue input_;
+  PointerCell pointer_;
   std::uint16_t mouseButtons_ = 0;
   bool mouseOn_ = false;
   int pointerLevel_ = -1;

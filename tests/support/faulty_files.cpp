@@ -1,0 +1,93 @@
+#include "support/faulty_files.h"
+
+#include "tui/paths.h"
+
+namespace testing_support {
+
+using tui::platform::DosError;
+using tui::platform::DosOk;
+using tui::platform::FileCall;
+using tui::platform::FileOp;
+
+FaultyFiles::FaultyFiles(std::vector<Fault> faults)
+    : ForwardingFiles(tui::platform::MakeHostFiles()), Faults(std::move(faults)) {}
+
+namespace {
+
+const char* NameOf(FileOp op) {
+  switch (op) {
+    case FileOp::Open: return "Open";
+    case FileOp::Create: return "Create";
+    case FileOp::Read: return "Read";
+    case FileOp::Write: return "Write";
+    case FileOp::Close: return "Close";
+    case FileOp::Delete: return "Delete";
+    case FileOp::FindFirstEntry: return "FindFirstEntry";
+    case FileOp::DriveSize: return "DriveSize";
+    case FileOp::FullPath: return "FullPath";
+    case FileOp::CreateTemporaryBeside: return "Temp";
+    case FileOp::Flush: return "Flush";
+    case FileOp::Rename: return "Rename";
+    case FileOp::CopyPermissions: return "CopyPermissions";
+  }
+  return "?";
+}
+
+}  // namespace
+
+DosError FaultyFiles::Before(const FileCall& call) {
+  const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
+  const std::string op = NameOf(call.Op);
+  Log.push_back(op + " " + tui::NameExtOf(path));
+  // Write and Close look for their faults themselves.
+  if (call.Op == FileOp::Write || call.Op == FileOp::Close) return DosOk;
+  return Hit(op, path);
+}
+
+DosError FaultyFiles::Open(const std::string& path, Handle& handle) {
+  const DosError error = ForwardingFiles::Open(path, handle);
+  return Track(error, handle, path);
+}
+
+DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
+  const DosError error = ForwardingFiles::Create(path, handle);
+  return Track(error, handle, path);
+}
+
+DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
+  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
+  return Track(error, handle, temporaryPath);
+}
+
+DosError FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
+  if (const DosError error = Hit("Write", paths_[handle])) return error;
+  if (Hit("ShortWrite", paths_[handle]) != DosOk) count /= 2;
+  return ForwardingFiles::Write(handle, buffer, count, moved);
+}
+
+DosError FaultyFiles::Close(Handle handle) {
+  const std::string path = paths_[handle];
+  const DosError closed = ForwardingFiles::Close(handle);
+  if (const DosError error = Hit("Close", path)) return error;
+  return closed;
+}
+
+DosError FaultyFiles::Hit(const std::string& op, const std::string& path) {
+  const std::string name = tui::NameExtOf(path);
+  for (auto& f : Faults) {
+    if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
+    if (f.Skip > 0) {
+      --f.Skip;
+      continue;
+    }
+    return f.Error;
+  }
+  return DosOk;
+}
+
+DosError FaultyFiles::Track(DosError error, Handle handle, const std::string& path) {
+  if (error == DosOk) paths_[handle] = path;
+  return error;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,48 @@
+// The host's file services with failures planted by file name: a call fails with
+// Error when the name of the file it works on contains NamePart, after Skip such
+// calls have passed. The operations are those of the Files interface, "Temp" for
+// CreateTemporaryBeside; a "Close" fault closes the file and then reports the
+// error; a "ShortWrite" fault (any Error but DosOk) writes half of what is asked and
+// reports success, as a full disk does.
+//
+// Every call is noted in Log as its operation and the name of its file, in the
+// order made ("Flush .TELIX.FON.a1B2c3", "Rename TELIX.FON").
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tui/platform/forwarding_files.h"
+
+namespace testing_support {
+
+class FaultyFiles : public tui::platform::ForwardingFiles {
+ public:
+  using DosError = tui::platform::DosError;
+  struct Fault {
+    std::string Op;
+    std::string NamePart;
+    DosError Error = tui::platform::DosAccessDenied;
+    int Skip = 0;
+  };
+
+  explicit FaultyFiles(std::vector<Fault> faults = {});
+  std::vector<Fault> Faults;
+  std::vector<std::string> Log;
+
+  DosError Open(const std::string& path, Handle& handle) override;
+  DosError Create(const std::string& path, Handle& handle) override;
+  DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
+  DosError Close(Handle handle) override;
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override;
+
+ private:
+  DosError Before(const tui::platform::FileCall& call) override;
+  DosError Hit(const std::string& op, const std::string& path);
+  DosError Track(DosError error, Handle handle, const std::string& path);
+
+  std::map<Handle, std::string> paths_;  // the path each open file was opened by
+};
+
+}  // namespace testing_support

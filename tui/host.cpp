@@ -1,0 +1,30 @@
+#include "tui/host.h"
+
+#include <cstdlib>
+
+#include "tui/platform/cp437.h"
+#include "tui/platform/platform.h"
+
+namespace tui {
+
+void ExitProgram(int code) {
+  platform::Host().Exit(code);
+  std::abort();  // not reached: Exit never returns
+}
+
+void RunTimeError(int code, std::string_view report) {
+  platform::Host().RunTimeError(code, report);
+  std::abort();  // not reached: the run-time error ends the program
+}
+
+void SetTextMode80x25() { platform::Host().SetTextMode80x25(); }
+
+bool MonochromeDisplay() { return platform::Host().VideoMode() == platform::VideoModeMonochrome; }
+
+Files& FileServices() { return platform::Host().FileServices(); }
+
+std::string Cp437FromHostText(std::string_view text, char unknown) {
+  return platform::Utf8ToCp437(text, unknown);
+}
+
+}  // namespace tui
