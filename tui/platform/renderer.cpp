@@ -77,6 +77,21 @@ void Renderer::Invalidate() {
   cursorVisibilityKnown_ = false;
 }
 
+std::string Renderer::Clear() {
+  Invalidate();
+  std::string out;
+  SetPen(out, ScreenCell{}.Attr);
+  // Terminals erase in the current background (xterm's bce); one that erases in its
+  // default colours shows its own blank where the grid holds a blank in 7.
+  out += "\x1b[H\x1b[2J";
+  front_.fill(ScreenCell{});
+  frontValid_ = true;
+  row_ = 1;
+  col_ = 1;
+  positionKnown_ = true;
+  return out;
+}
+
 bool Renderer::Damaged(const CellBuffer& cells) const {
   return !frontValid_ ||
          std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * ScreenCellCount) != 0;

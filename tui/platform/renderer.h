@@ -33,9 +33,13 @@ class Renderer {
  public:
   explicit Renderer(ColourMode mode) : mode_(mode) {}
 
-  // Forget what the terminal shows (it was cleared, or resized): the next Render
-  // paints every cell and sets colours and cursor from scratch.
+  // Forget what the terminal shows: the next Render paints every cell and sets
+  // colours and cursor from scratch.
   void Invalidate();
+  // The bytes that clear the terminal in the pen of attribute 7, the PC's cleared
+  // screen; from then on the renderer knows every cell shows a blank in 7, so the
+  // next Render sends only the cells that differ from it.
+  std::string Clear();
   // Whether Cells differ from what the terminal shows.
   bool Damaged(const CellBuffer& cells) const;
   // The bytes that make the terminal show Cells and the cursor.

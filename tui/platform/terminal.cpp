@@ -22,10 +22,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto FrameInterval = 16ms;
-
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+timespec MonotonicTime(std::chrono::steady_clock::time_point when) {
+  // The steady clock is CLOCK_MONOTONIC.
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  return t;
+}
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   const auto now = std::chrono::steady_clock::now();
@@ -107,9 +114,7 @@ Terminal::Terminal(int fd, const termios& saved, std::string tail)
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
-  WriteAll("\x1b[0m\x1b[H\x1b[2J");
-  renderer_.Invalidate();
-  CheckSize();
+  CheckSize();  // clears the screen
 }
 
 Terminal::~Terminal() { Restore(); }
@@ -148,13 +153,18 @@ void Terminal::Flush() {
     out += CursorShapeChange();
     out += renderer_.Render(screen_, cursor_);
   }
+  // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
+  if (out.empty()) return;
   WriteAll(out);
-  lastFlush_ = Clock::now();
+  pacer_.Sent(Clock::now());
+}
+
+bool Terminal::FramePending() const {
+  return !pendingControl_.empty() || (!tooSmall_ && renderer_.Damaged(screen_));
 }
 
 void Terminal::FlushIfFrameDue() {
-  if (Clock::now() - lastFlush_ >= FrameInterval && (renderer_.Damaged(screen_) || !pendingControl_.empty()))
-    Flush();
+  if (FramePending() && pacer_.Due(Clock::now())) Flush();
 }
 
 void Terminal::WriteAll(const std::string& bytes) {
@@ -179,8 +189,7 @@ void Terminal::CheckSize() {
   const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   const bool small = known && (size.ws_col < ScreenCols || size.ws_row < ScreenRows);
   // Every resize paints everything again: the terminal may have moved or cut the text.
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
-  renderer_.Invalidate();
+  std::string out = renderer_.Clear();
   if (small) {
     std::string notice = "The screen needs 80 x 25; please enlarge the terminal.";
     if (notice.size() > size.ws_col) notice.resize(size.ws_col);
@@ -239,22 +248,21 @@ void Terminal::Service() {
 }
 
 bool Terminal::NothingNew(bool maySleep) {
+  // The screen is in motion while the program draws between queries or a mouse
+  // button is held; otherwise the program is about to wait for the user.
+  const bool drawing = pacer_.DrawnSinceLastQuery(screen_);
+  if (pacer_.SendNow(FramePending(), drawing || mouseButtons_ != 0, Clock::now())) Flush();
   const bool sleep = idleStreak_ && maySleep;
-  if (sleep) WaitForEvents();
-  else FlushIfFrameDue();
+  if (sleep) WaitForEvents(drawing);
   idleStreak_ = true;
   return sleep;
 }
 
-void Terminal::WaitForEvents() {
-  FlushIfFrameDue();
+void Terminal::WaitForEvents(bool drawing) {
   int timeout = -1;
   if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-  const bool damaged = !tooSmall_ && renderer_.Damaged(screen_);
-  if (mouseButtons_ != 0 || damaged) {
-    auto frame = lastFlush_ + FrameInterval;
-    if (frame <= Clock::now()) frame = Clock::now() + FrameInterval;
-    const int untilFrame = MillisecondsUntil(frame);
+  if (auto frame = pacer_.NextFrame(FramePending(), drawing, Clock::now())) {
+    const int untilFrame = MillisecondsUntil(*frame);
     timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
   }
   PollInput(fd_, timeout);
@@ -326,7 +334,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       } else {
         NothingNew(mouseButtons_ != 0);
         Service();
-        PopMouseEvent();
+        // A report that ended a sleep is news: the next query answers at once.
+        if (PopMouseEvent()) idleStreak_ = false;
       }
       return PointerState(in, mouseButtons_, pointer_);
     }
@@ -340,33 +349,40 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
 
 // --- Speaker and timer -----------------------------------------------------
 
+// The picture goes out with each tone that starts and each that ends, so what is
+// seen and heard keep together; a change of pitch, or a silence while none
+// sounds, sends nothing.
 void Terminal::Sound(unsigned hertz) {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  if (speaker_) speaker_->Tone(hertz);
+  if (!speaker_) return;
+  if (!speaker_->Sounding()) Flush();
+  speaker_->Tone(hertz);
 }
 
 void Terminal::NoSound() {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  if (speaker_) speaker_->Silence();
+  if (!speaker_) return;
+  if (speaker_->Sounding()) Flush();
+  speaker_->Silence();
 }
 
+// A pause is part of an animation or shows what was drawn before it: a pending
+// frame goes out at once when the frame clock lets it, else as soon as it does
+// during the pause.
 void Terminal::Delay(unsigned milliseconds) {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += static_cast<time_t>(milliseconds / 1000);
-  until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-  if (until.tv_nsec >= 1'000'000'000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1'000'000'000L;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    FlushIfFrameDue();
+    auto wake = end;
+    if (auto frame = pacer_.NextFrame(FramePending(), false, Clock::now())) wake = std::min(wake, *frame);
+    const timespec until = MonotonicTime(wake);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
+    if (wake == end) return;
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
 // The synthesizer opens its device on a thread of its own.

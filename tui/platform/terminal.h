@@ -8,14 +8,15 @@
 // and a hang-up of the terminal; a crash signal restores the settings with
 // async-signal-safe calls and dies of the signal.
 //
-// The kit polls; the terminal makes those polls cheap: output is flushed as one
-// write before each wait (at most about 60 times a second while a loop keeps
-// drawing), and the second input query in a row that finds nothing new, with no
-// other call between, sleeps in poll() until input arrives, a pending Esc settles,
-// or, while a mouse button is held or drawing waits to be shown, the next frame.
-// Only a key test, or a mouse query while a button is held, sleeps: a loop that
-// waits for the release ends on its first no, and the key test that follows it
-// (which drops the keys typed ahead) must not be given a key typed while it slept.
+// The kit polls; the terminal makes those polls cheap: what was drawn goes out as
+// one write as soon as the program waits for input (while the screen keeps
+// changing, at most one frame every 16 ms: see FramePacer), and the second input
+// query in a row that finds nothing new, with no other call between, sleeps in
+// poll() until input arrives, a pending Esc settles, or, while a frame waits to be
+// shown or the program keeps drawing, the next frame. Only a key test, or a mouse
+// query while a button is held, sleeps: a loop that waits for the release ends on
+// its first no, and the key test that follows it (which drops the keys typed
+// ahead) must not be given a key typed while it slept.
 #pragma once
 
 #include <termios.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "tui/platform/frame_pacer.h"
 #include "tui/platform/input_parser.h"
 #include "tui/platform/input_queue.h"
 #include "tui/platform/platform.h"
@@ -74,15 +76,18 @@ class Terminal final : public Platform {
   void ActOnSignals();
   void ReadAvailable();
   void TakeEvents();
-  // An input query found nothing new: flush when a frame is due; on the second such
-  // query in a row, sleep until something happens, if MaySleep. True when it slept.
+  // An input query found nothing new: send the pending frame as the pacer says; on
+  // the second such query in a row, sleep until something happens, if MaySleep.
+  // True when it slept.
   bool NothingNew(bool maySleep);
-  void WaitForEvents();
+  void WaitForEvents(bool drawing);
   void NoteOtherCall() { idleStreak_ = false; }
   bool PopMouseEvent();
 
   void Flush();
   std::string CursorShapeChange();
+  // Whether drawn cells or mode changes wait to go out.
+  bool FramePending() const;
   void FlushIfFrameDue();
   void WriteAll(const std::string& bytes);
   void CheckSize();
@@ -99,7 +104,7 @@ class Terminal final : public Platform {
   bool underline_ = true;
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told
   std::string pendingControl_;  // mode changes that go out with the next flush
-  Clock::time_point lastFlush_{};
+  FramePacer pacer_;
   bool tooSmall_ = false;
 
   InputParser parser_;
