@@ -8,12 +8,16 @@ bool FramePacer::DrawnSinceLastQuery(const CellBuffer& cells) {
   return true;
 }
 
-std::optional<FramePacer::Clock::time_point> FramePacer::NextFrame(bool pending, bool drawing,
-                                                                   Clock::time_point now) const {
-  if (!pending && !drawing) return std::nullopt;
-  if (!Due(now)) return *lastFrame_ + Interval;
-  // A frame the clock would let out already: the next one after this moment.
-  return now + Interval;
+std::optional<FramePacer::Clock::time_point> FramePacer::WaitUntil(bool pending, bool drawing, bool held,
+                                                                   Clock::time_point now) {
+  if (pending || drawing) {
+    quietHold_ = false;
+    return NextFrame(now);
+  }
+  if (!held) return std::nullopt;
+  if (quietHold_) return std::nullopt;
+  quietHold_ = true;
+  return NextFrame(now);
 }
 
 }  // namespace tui::platform

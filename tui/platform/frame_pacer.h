@@ -1,8 +1,8 @@
 // When the terminal sends the grid. A frame the user waits for goes out at once;
-// only while the screen keeps changing (a loop that draws between input queries,
-// a mouse button held, an animation paced by Delay) are frames spaced by the
-// frame clock, at most one every Interval, and then a wait for input ends in time
-// for the next frame. While nothing changes, a wait sleeps until input comes.
+// only while the screen is in motion (a loop that draws between input queries, a
+// mouse button held, an animation paced by Delay) are frames spaced by the frame
+// clock, at most one every Interval, and a wait for input then ends in time for
+// the next frame. While nothing changes, a wait lasts until input comes.
 //
 // The pacer does no I/O and reads no clock: the terminal gives it the time and
 // acts on its answers.
@@ -32,15 +32,23 @@ class FramePacer {
   bool SendNow(bool pending, bool moving, Clock::time_point now) const {
     return pending && (!moving || Due(now));
   }
-  // When a wait must end to send the next frame: while a frame is pending or the
-  // program keeps drawing. None while nothing changes: the wait lasts until input.
-  std::optional<Clock::time_point> NextFrame(bool pending, bool drawing, Clock::time_point now) const;
+  // The moment the frame clock lets the next frame out, when it does not now.
+  Clock::time_point NextFrame(Clock::time_point now) const { return Due(now) ? now + Interval : *lastFrame_ + Interval; }
+  // A wait for input begins: when it must end for the next frame, or none, when
+  // it may last until input comes. It ends for the next frame while one is pending
+  // or the program keeps drawing. A loop that polls a held button may be about to
+  // draw (an arrow's repeat starts with a poll): its first quiet wait ends at the
+  // next frame too, and only the next quiet one lasts until the mouse reports.
+  std::optional<Clock::time_point> WaitUntil(bool pending, bool drawing, bool held, Clock::time_point now);
+  // A button went down or up: the held button's quiet is to be seen anew.
+  void ButtonsChanged() { quietHold_ = false; }
 
   void Sent(Clock::time_point now) { lastFrame_ = now; }
 
  private:
   std::array<ScreenCell, ScreenCellCount> seen_{};  // the grid at the last query
   std::optional<Clock::time_point> lastFrame_;       // none before the first frame
+  bool quietHold_ = false;  // the last wait with a button held found nothing to show
 };
 
 }  // namespace tui::platform

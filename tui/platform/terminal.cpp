@@ -261,7 +261,7 @@ bool Terminal::NothingNew(bool maySleep) {
 void Terminal::WaitForEvents(bool drawing) {
   int timeout = -1;
   if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-  if (auto frame = pacer_.NextFrame(FramePending(), drawing, Clock::now())) {
+  if (auto frame = pacer_.WaitUntil(FramePending(), drawing, mouseButtons_ != 0, Clock::now())) {
     const int untilFrame = MillisecondsUntil(*frame);
     timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
   }
@@ -303,6 +303,7 @@ bool Terminal::PopMouseEvent() {
   const auto event = input_.TakeMouse();
   if (!event) return false;
   pointer_ = {event->Row, event->Col};
+  if (event->Buttons != mouseButtons_) pacer_.ButtonsChanged();
   mouseButtons_ = event->Buttons;
   return true;
 }
@@ -377,8 +378,7 @@ void Terminal::Delay(unsigned milliseconds) {
   const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     FlushIfFrameDue();
-    auto wake = end;
-    if (auto frame = pacer_.NextFrame(FramePending(), false, Clock::now())) wake = std::min(wake, *frame);
+    const auto wake = FramePending() ? std::min(end, pacer_.NextFrame(Clock::now())) : end;
     const timespec until = MonotonicTime(wake);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
     if (wake == end) return;
