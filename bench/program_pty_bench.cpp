@@ -35,7 +35,13 @@ using testing_support::VtermScreen;
 using Clock = std::chrono::steady_clock;
 using ScreenTest = std::function<bool(const VtermScreen&)>;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
+// The program measured: this build's, or another build named by DIALSHIFT_PROGRAM,
+// so two builds can be compared on the same harness.
+std::string ProgramPath() {
+  const char* other = std::getenv("DIALSHIFT_PROGRAM");
+  return other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
+}
+const std::string Program = ProgramPath();
 const std::string Floor = FLOOR_PROGRAM;
 constexpr PtySession::Millis Patience{20000};
 constexpr int FullDirectory = 999;
@@ -317,20 +323,25 @@ BENCHMARK(BM_BytesPerCommand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Holding {
   const char* Name;
-  std::string Press;   // SGR mouse reports sent first ("" for none)
+  std::string Press;   // an SGR mouse report sent first ("" for none)
   ScreenTest Pressed;  // the press has shown its effect
+  std::string Move;    // a report sent then, with the button still held ("" for none)
+  ScreenTest Moved;
   bool Moves;          // the list keeps moving while held: its pace is measured
 };
 
+const ScreenTest Anything = [](const VtermScreen&) { return true; };
+const ScreenTest Scrolled = [](const VtermScreen& v) { return EntryOnRow(v, 6) > 1; };
+const ScreenTest CarriesThirdEntry = [](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); };
+
 const Holding Holdings[] = {
-    {"idle", "", [](const VtermScreen&) { return true; }, false},
+    {"idle", "", Anything, "", Anything, false},
     // A press on entry 3 picks it up; held still, nothing should happen.
-    {"held_still_on_list", "\x1b[<0;20;8M", [](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); }, false},
+    {"held_still_on_list", "\x1b[<0;20;8M", CarriesThirdEntry, "", Anything, false},
     // The down arrow of the scroll bar, held: the list scrolls on.
-    {"held_on_down_arrow", "\x1b[<0;66;23M", [](const VtermScreen& v) { return EntryOnRow(v, 6) > 1; }, true},
+    {"held_on_down_arrow", "\x1b[<0;66;23M", Scrolled, "", Anything, true},
     // Entry 3 picked up and the pointer held below the list: the entry goes down.
-    {"held_below_list", "\x1b[<0;20;8M\x1b[<32;20;25M", [](const VtermScreen& v) { return EntryOnRow(v, 6) > 1; },
-     true},
+    {"held_below_list", "\x1b[<0;20;8M", CarriesThirdEntry, "\x1b[<32;20;25M", Scrolled, true},
 };
 
 constexpr double HeldSeconds = 4.0;
@@ -345,10 +356,12 @@ void BM_WhileHeld(benchmark::State& state) {
       return;
     }
     run.Settle();
-    if (!holding.Press.empty()) run.Pty().Send(holding.Press);
-    if (!run.Pty().WaitFor(holding.Pressed, Patience)) {
-      state.SkipWithError("the press did not show its effect");
-      return;
+    for (const auto& [report, effect] : {std::pair{holding.Press, holding.Pressed}, std::pair{holding.Move, holding.Moved}}) {
+      if (!report.empty()) run.Pty().Send(report);
+      if (!run.Pty().WaitFor(effect, Patience)) {
+        state.SkipWithError("the mouse did not show its effect");
+        return;
+      }
     }
     if (!holding.Moves) run.Settle();
     const long wakeBefore = run.Pty().WakeUps();

@@ -1,6 +1,7 @@
 #include "editor/directory_file.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -144,23 +145,30 @@ void LoadDirectory() {
              "Alert me (Pellworth) about getting out a new version!");
   }
   SavedHeader = header;
-  // The record area in one read; a file that ends before the entries its header
-  // counts is a read error.
-  std::vector<std::uint8_t> area(EntrySize * static_cast<std::size_t>(count));
-  const bool complete = ReadExactly(file, area.data(), area.size());
-  file.CloseAfterReading();
-  if (!complete) FailLoad(ReadErrorText());
-  for (int k = 1; k <= count; ++k) {
-    std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
-    if (!record) {
-      FreeEntries();
-      tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+  // The records come in blocks through one buffer on the stack, so the load
+  // touches little memory beyond the records themselves (each page touched for the
+  // first time costs the start more than a read does); a file that ends before the
+  // entries its header counts is a read error.
+  constexpr int BlockEntries = 190;  // 16 kB
+  std::array<std::uint8_t, EntrySize * BlockEntries> block;
+  for (int first = 1; first <= count; first += BlockEntries) {
+    const int entries = std::min(BlockEntries, count - first + 1);
+    if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
+      file.CloseAfterReading();
+      FailLoad(ReadErrorText());
     }
-    std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(EntrySize) * (k - 1), EntrySize,
-                record->Bytes.begin());
-    Directory.Entries[static_cast<std::size_t>(k)] = std::move(record);
-    Directory.Count = static_cast<std::int16_t>(k);
+    for (int k = 0; k < entries; ++k) {
+      std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
+      if (!record) {
+        FreeEntries();
+        tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+      }
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize, record->Bytes.begin());
+      Directory.Entries[static_cast<std::size_t>(first + k)] = std::move(record);
+      Directory.Count = static_cast<std::int16_t>(first + k);
+    }
   }
+  file.CloseAfterReading();
 }
 
 void SaveDirectory() {

@@ -114,7 +114,8 @@ Terminal::Terminal(int fd, const termios& saved, std::string tail)
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
-  CheckSize();  // clears the screen
+  // The clear goes out with the first frame, in the same write.
+  CheckSize();
 }
 
 Terminal::~Terminal() { Restore(); }
@@ -189,14 +190,13 @@ void Terminal::CheckSize() {
   const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
   const bool small = known && (size.ws_col < ScreenCols || size.ws_row < ScreenRows);
   // Every resize paints everything again: the terminal may have moved or cut the text.
-  std::string out = renderer_.Clear();
+  pendingControl_ += renderer_.Clear();
   if (small) {
     std::string notice = "The screen needs 80 x 25; please enlarge the terminal.";
     if (notice.size() > size.ws_col) notice.resize(size.ws_col);
-    out += notice;
+    pendingControl_ += notice;
   }
   tooSmall_ = small;
-  WriteAll(out);
 }
 
 // --- Input -----------------------------------------------------------------
@@ -213,7 +213,7 @@ void Terminal::ActOnSignals() {
   }
   if (TakeResize()) {
     CheckSize();
-    if (!tooSmall_) Flush();
+    Flush();
   }
 }
 

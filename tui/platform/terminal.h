@@ -90,6 +90,8 @@ class Terminal final : public Platform {
   bool FramePending() const;
   void FlushIfFrameDue();
   void WriteAll(const std::string& bytes);
+  // The terminal's size: the clear, and the notice where it is too small, wait
+  // to go out with the next flush.
   void CheckSize();
   void Restore();
 
@@ -103,7 +105,7 @@ class Terminal final : public Platform {
   CursorState cursor_;
   bool underline_ = true;
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told
-  std::string pendingControl_;  // mode changes that go out with the next flush
+  std::string pendingControl_;  // mode changes and clears that go out with the next flush
   FramePacer pacer_;
   bool tooSmall_ = false;
 
