@@ -1,7 +1,7 @@
 // The real program in an 80x25 pseudo-terminal, read back through libvterm as a
 // user would see it: the first screen cell by cell, carrying entries with the keys
 // and with the mouse, sorting, saving, and the ways out (a failed load, SIGTERM),
-// each leaving the terminal as it was found.
+// each leaving the terminal as it was found; a scroll arrow held.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/directory_layout.h"
+#include "end_to_end/program_run.h"
 #include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -347,6 +348,17 @@ TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
   std::sort(savedRecords.begin(), savedRecords.end());
   EXPECT_TRUE(savedRecords == before) << "the saved records are not the original ones";
   EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+}
+
+TEST_F(ProgramTest, TheScrollArrowHeldScrollsOnWithNoMoreReports) {
+  // Silent, so only the frame clock paces the repeat.
+  auto s = Start({"/NS"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return program_run::CursorEntry(v) == 1 && v.ScreenContains("Exit"); },
+                         Patience));
+  // One press on the down arrow and nothing after it: the program repeats by itself.
+  SendAndWait(*s, "\x1b[<0;66;23M", [](const VtermScreen& v) { return program_run::TopEntry(v) >= 10; },
+              "the held arrow");
 }
 
 TEST_F(ProgramTest, LoadFailureEndsWithCodeOneOnAnEmptyScreen) {
