@@ -11,6 +11,8 @@
 //   entry carried beyond the list's edge.
 // The programs compared are started in turn, round after round, and each figure is
 // the median of its rounds, so a machine busy with other work loads them alike.
+// DIALSHIFT_PROGRAM measures another build of the program instead of this one;
+// DIALSHIFT_BASELINE adds another build's start beside this one's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -118,10 +120,10 @@ class Run {
     if (!pty_ || !pty_->WaitFor(complete, Patience)) return -1;
     return Milliseconds(Clock::now() - begin);
   }
-  double StartDialshift() {
+  double StartDialshift(const std::string& path = Program) {
     PtyOptions options;
     options.Args = {"/NS"};
-    return Start(Program, options, MainScreenComplete);
+    return Start(path, options, MainScreenComplete);
   }
 
   PtySession& Pty() { return *pty_; }
@@ -205,6 +207,14 @@ void BM_StartToFirstScreen(benchmark::State& state) {
          return StartAndNoteMemory(run, ms, rss);
        }},
   };
+  // Another build of the program to set beside this one (DIALSHIFT_BASELINE), so a
+  // change is measured in the same run.
+  if (const char* baseline = std::getenv("DIALSHIFT_BASELINE"); baseline && *baseline) {
+    contenders.push_back({"baseline_999", [path = std::string(baseline)](std::vector<long>& rss) {
+                            Run run(FullDirectory);
+                            return StartAndNoteMemory(run, run.StartDialshift(path), rss);
+                          }});
+  }
   if (!minicom.empty()) {
     contenders.push_back({"minicom", [minicom](std::vector<long>& rss) {
                             Run run;
@@ -243,10 +253,10 @@ void BM_StartToFirstScreen(benchmark::State& state) {
     state.counters[std::string(contenders[c].Name) + "_peak_rss_kb"] = Median(kb);
   }
   state.counters["999_vs_floor"] = medians[0] / medians[2];
-  if (contenders.size() > 3) state.counters["999_vs_minicom"] = medians[0] / medians[3];
+  if (contenders.back().Name == std::string("minicom")) state.counters["999_vs_minicom"] = medians[0] / medians.back();
   else state.counters["minicom_missing"] = 1;
 }
-BENCHMARK(BM_StartToFirstScreen)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstScreen)->Arg(31)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- A sort against a page down, key to last byte ----------------------------
 
@@ -292,7 +302,7 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
     state.counters[std::string(sort.Name) + "_vs_pgdn"] = Median(sort.Ms) / page;
   }
 }
-BENCHMARK(BM_SortAgainstPageDown)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAgainstPageDown)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Bytes per command -------------------------------------------------------
 

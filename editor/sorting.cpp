@@ -29,7 +29,7 @@ std::string_view Label(SortOrder order) {
 
 // A Name or LastOn field is blank when nothing but blanks is left without its NULs.
 bool FieldBlank(std::string_view field) {
-  return field.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos;
+  return std::all_of(field.begin(), field.end(), [](char c) { return c == '\0' || c == ' '; });
 }
 
 // A byte of UpperName: NUL as a blank, a-z upper-cased, every other byte as it is.
@@ -39,60 +39,92 @@ char UpperNameByte(char c) {
 }
 
 // A sort key held in place: a sort makes one for each entry, without an allocation.
+// The bytes after the key stay NUL, and once made the 25 bytes are kept as three
+// words and a byte, each with its first byte the most significant: two keys then
+// compare as four numbers and their lengths, in the same order as byte by byte with
+// a prefix before the longer key, since a key and its extension by NULs differ only
+// in length.
 class Key {
  public:
-  void Append(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), bytes_.size() - length_);
-    std::memcpy(bytes_.data() + length_, bytes.data(), n);
-    length_ = static_cast<std::uint8_t>(length_ + n);
-  }
-  void Append(char byte) { Append(std::string_view(&byte, 1)); }
-  std::string_view View() const { return {bytes_.data(), length_}; }
+  static constexpr std::size_t Capacity = 25;
 
-  // Byte by byte as unsigned values; a prefix is smaller than the longer key.
+  // Makes the key of Bytes (the first 25), and returns it.
+  static Key Of(std::string_view bytes) {
+    std::array<std::uint8_t, Capacity> padded{};
+    const std::size_t n = std::min(bytes.size(), Capacity);
+    std::memcpy(padded.data(), bytes.data(), n);
+    Key key;
+    for (std::size_t w = 0; w < key.words_.size(); ++w) key.words_[w] = BigEndianWord(padded.data() + 8 * w);
+    key.last_ = padded[Capacity - 1];
+    key.length_ = static_cast<std::uint8_t>(n);
+    return key;
+  }
+
   friend bool operator<(const Key& a, const Key& b) {
-    const int order = std::memcmp(a.bytes_.data(), b.bytes_.data(), std::min(a.length_, b.length_));
-    return order < 0 || (order == 0 && a.length_ < b.length_);
+    if (a.words_[0] != b.words_[0]) return a.words_[0] < b.words_[0];
+    if (a.words_[1] != b.words_[1]) return a.words_[1] < b.words_[1];
+    if (a.words_[2] != b.words_[2]) return a.words_[2] < b.words_[2];
+    if (a.last_ != b.last_) return a.last_ < b.last_;
+    return a.length_ < b.length_;
   }
 
  private:
-  std::array<char, 25> bytes_{};
+  static std::uint64_t BigEndianWord(const std::uint8_t* p) {
+    return std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
+           std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
+           std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
+  }
+
+  std::array<std::uint64_t, 3> words_{};
+  std::uint8_t last_ = 0;
   std::uint8_t length_ = 0;
 };
 
-Key MakeKey(const DialEntry& entry, SortOrder order) {
+// The bytes of an entry's sort key, at most 25, put together in Out.
+std::string_view KeyBytes(const DialEntry& entry, SortOrder order, std::array<char, Key::Capacity>& out) {
+  std::size_t length = 0;
+  const auto append = [&](std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), out.size() - length);
+    std::memcpy(out.data() + length, bytes.data(), n);
+    length += n;
+  };
   const std::string_view name = entry.Name();
-  Key key;
   switch (order) {
     case ByName:
       if (FieldBlank(name)) {
-        key.Append('\xFF');
+        append("\xFF");
       } else {
-        for (char c : name) key.Append(UpperNameByte(c));
+        length = std::min(name.size(), out.size());
+        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), out.begin(), UpperNameByte);
       }
       break;
     case ByLastOn: {
       const std::string_view date = entry.LastOn();
       if (FieldBlank(date)) {
-        key.Append('\0');
-        key.Append(name.substr(0, 24));
+        append(std::string_view("\0", 1));
+        append(name.substr(0, 24));
       } else {
         // YYMMDD: the two-digit year first, so no century is assumed.
-        key.Append(date.substr(4, 2));
-        key.Append(date.substr(0, 4));
-        key.Append(name.substr(0, 19));
+        append(date.substr(4, 2));
+        append(date.substr(0, 4));
+        append(name.substr(0, 19));
       }
       break;
     }
     case ByTimes: {
       const std::uint16_t times = entry.TimesCalled();
-      key.Append(static_cast<char>(times >> 8));
-      key.Append(static_cast<char>(times & 0xFF));
-      key.Append(name.substr(0, 23));
+      const char count[2] = {static_cast<char>(times >> 8), static_cast<char>(times & 0xFF)};
+      append(std::string_view(count, 2));
+      append(name.substr(0, 23));
       break;
     }
   }
-  return key;
+  return {out.data(), length};
+}
+
+Key MakeKey(const DialEntry& entry, SortOrder order) {
+  std::array<char, Key::Capacity> bytes{};
+  return Key::Of(KeyBytes(entry, order, bytes));
 }
 
 void Exchange(int i, int j, SortCounts* counts) {
@@ -101,13 +133,26 @@ void Exchange(int i, int j, SortCounts* counts) {
   if (counts) ++counts->Exchanges;
 }
 
+constexpr int PrefetchAhead = 8;
+
+// Both cache lines of a record: the name, and the date and count after it.
+void Prefetch(const DialEntry& entry) {
+  __builtin_prefetch(entry.Bytes.data());
+  __builtin_prefetch(entry.Bytes.data() + entry.Bytes.size() - 1);
+}
+
 // Entries[L..R] with the key of each beside it: the keys are made once, when the
 // range is taken, and move with their references.
 class KeyedRange {
  public:
   KeyedRange(int l, int r, SortOrder order, SortCounts* counts) : first_(l), counts_(counts) {
     keys_.reserve(static_cast<std::size_t>(r - l + 1));
-    for (int i = l; i <= r; ++i) keys_.push_back(MakeKey(*Directory.Entries[static_cast<std::size_t>(i)], order));
+    for (int i = l; i <= r; ++i) {
+      // The records lie wherever the heap put them, in the order of the last sort:
+      // asking for a record a few turns ahead lets the memory fetch them meanwhile.
+      if (i + PrefetchAhead <= r) Prefetch(*Directory.Entries[static_cast<std::size_t>(i + PrefetchAhead)]);
+      keys_.push_back(MakeKey(*Directory.Entries[static_cast<std::size_t>(i)], order));
+    }
   }
 
   void Sort(int l, int r);
@@ -166,7 +211,8 @@ tui::Text UpperName(const DialEntry& entry) {
 }
 
 tui::Text SortKey(const DialEntry& entry, SortOrder order) {
-  return tui::Text(MakeKey(entry, order).View());
+  std::array<char, Key::Capacity> bytes{};
+  return tui::Text(KeyBytes(entry, order, bytes));
 }
 
 bool KeyLess(const tui::Text& a, const tui::Text& b) {
