@@ -1,5 +1,7 @@
 // Bytes written and time taken per flush of the renderer, for the frames the program
-// makes most: one changed list line, a whole new screen, the list scrolled by a line.
+// makes most: one changed list line, a whole new screen, the list scrolled by a line;
+// in each colour mode (mode 0 the 16 ANSI colours, 1 the 256-colour palette, 2 24-bit,
+// 3 monochrome).
 #include <benchmark/benchmark.h>
 
 #include "tui/platform/renderer.h"
@@ -81,7 +83,8 @@ void BM_ScrollListByOneLine(benchmark::State& state) {
 
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgName("mode");
-  b->Arg(static_cast<int>(ColourMode::Indexed16))->Arg(static_cast<int>(ColourMode::TrueColour))->Arg(static_cast<int>(ColourMode::Monochrome));
+  for (ColourMode mode : {ColourMode::Indexed16, ColourMode::Indexed256, ColourMode::TrueColour, ColourMode::Monochrome})
+    b->Arg(static_cast<int>(mode));
 }
 
 BENCHMARK(BM_OneChangedLine)->Apply(Modes);

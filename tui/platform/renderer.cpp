@@ -11,12 +11,6 @@ namespace {
 // PC colour numbers 0-7 (blue first) as ANSI colour numbers (red first).
 constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The VGA text palette; colour 6 is brown, not dark yellow.
-constexpr std::uint32_t VgaPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 void AppendNumber(std::string& out, int n) {
   char digits[12];
   int len = 0;
@@ -61,6 +55,12 @@ void AppendColour(std::string& out, bool& first, ColourMode mode, int pc, bool b
     AppendParam(out, first, static_cast<int>(rgb >> 16));
     AppendParam(out, first, static_cast<int>((rgb >> 8) & 0xFF));
     AppendParam(out, first, static_cast<int>(rgb & 0xFF));
+    return;
+  }
+  if (mode == ColourMode::Indexed256) {
+    AppendParam(out, first, background ? 48 : 38);
+    AppendParam(out, first, 5);
+    AppendParam(out, first, Xterm256OfPc[pc]);
     return;
   }
   const int ansi = AnsiOfPc[pc & 7];
