@@ -38,10 +38,12 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// A load failure: the message, then the end with exit code 1 whatever closes the box.
+// A load failure: the message, then the end with exit code 1 whatever closes the box;
+// the message stays behind on the shell's screen.
 [[noreturn]] void FailLoad(const std::string& text) {
   FreeEntries();
   const std::int16_t answer = tui::MessageBox(text, "QUIT");
+  tui::SetClosingLine(tui::MessageLine(text));
   Finish(std::max<int>(1, answer));
 }
 

@@ -7,6 +7,8 @@
 
 namespace tui {
 
+void SetClosingLine(std::string_view text) { platform::Host().SetClosingLine(text); }
+
 void ExitProgram(int code) {
   platform::Host().Exit(code);
   std::abort();  // not reached: Exit never returns

@@ -87,4 +87,15 @@ std::int16_t MessageBox(std::string_view text, std::string_view choices) {
   return result;
 }
 
+std::string MessageLine(std::string_view text) {
+  std::string line;
+  for (int j = 1; j <= CountParts(text, ';'); ++j) {
+    const Text part = Trim(NthPart(text, j, ';'));
+    if (part.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += part;
+  }
+  return line;
+}
+
 }  // namespace tui

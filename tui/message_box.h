@@ -14,5 +14,7 @@ inline constexpr int MaxChoices = 10;
 
 Text PadLabel(std::string_view s);
 std::int16_t MessageBox(std::string_view text, std::string_view choices);
+// A message box's text as one line: its lines trimmed and joined by a blank.
+std::string MessageLine(std::string_view text);
 
 }  // namespace tui

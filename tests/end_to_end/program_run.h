@@ -118,8 +118,7 @@ inline int NumberAt(const VtermScreen& s, int row) {
 inline bool Highlighted(const VtermCell& c) {
   if (c.Reverse) return true;
   if (c.Bg.Default) return false;
-  if (c.Bg.Indexed) return c.Bg.Index != 4;
-  return c.Bg.Rgb != 0x0000AA;
+  return !testing_support::IsPcColour(c.Bg, 1);
 }
 
 inline std::optional<int> CursorRow(const VtermScreen& s) {

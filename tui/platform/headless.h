@@ -73,6 +73,7 @@ class Headless : public Platform {
   int CursorStart = 6, CursorEnd = 7, CursorRow = 1, CursorCol = 1;
   int DriverShowLevel = -1;                      // the mouse driver's own pointer level
   int PollCount = 0;                             // function 3 calls so far
+  std::string ClosingLine;                       // as the program last set it
 
   // --- What tests set ---------------------------------------------------------
   bool MouseInstalled = true;
@@ -96,6 +97,7 @@ class Headless : public Platform {
   void Delay(unsigned milliseconds) override;
   void PrepareSound() override { ++SoundPreparations; }
   std::string CommandTail() override;
+  void SetClosingLine(std::string_view text) override { ClosingLine = text; }
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;

@@ -102,6 +102,10 @@ class Platform {
   // --- Program -------------------------------------------------------------
   // The text after the program's name: a blank, then the arguments joined by blanks.
   virtual std::string CommandTail() = 0;
+  // The line the program leaves behind once the console is restored (code page
+  // 437 text): where the program ran on a screen of its own, the shell's screen
+  // comes back and this line follows it, as an ordinary line. Empty: none.
+  virtual void SetClosingLine(std::string_view text) = 0;
   // Ends the program with an exit code after restoring the console.
   [[noreturn]] virtual void Exit(int code) = 0;
   // The run time's own error report (exhausted memory, a failed file write): the

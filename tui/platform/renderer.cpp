@@ -77,9 +77,14 @@ void Renderer::Invalidate() {
   cursorVisibilityKnown_ = false;
 }
 
+void Renderer::ShowRows(int rows) {
+  rows_ = rows < 1 ? 1 : rows > ScreenRows ? ScreenRows : rows;
+  Invalidate();
+}
+
 bool Renderer::Damaged(const CellBuffer& cells) const {
-  return !frontValid_ ||
-         std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * ScreenCellCount) != 0;
+  const auto shown = static_cast<std::size_t>(rows_ * ScreenCols);
+  return !frontValid_ || std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * shown) != 0;
 }
 
 void Renderer::AppendFullPen(std::string& out, std::uint8_t attr) {
@@ -209,7 +214,7 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
     cursorVisibilityKnown_ = true;
   }
   if (cellsChanged) {
-    for (int index = 0; index < ScreenCellCount; ++index) {
+    for (int index = 0; index < rows_ * ScreenCols; ++index) {
       const ScreenCell cell = cells.Cells()[static_cast<std::size_t>(index)];
       if (frontValid_ && front_[static_cast<std::size_t>(index)] == cell) continue;
       const int row = index / ScreenCols + 1, col = index % ScreenCols + 1;
@@ -223,7 +228,7 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
     }
     frontValid_ = true;
   }
-  const int row = cursor.Row < 1 ? 1 : cursor.Row > ScreenRows ? ScreenRows : cursor.Row;
+  const int row = cursor.Row < 1 ? 1 : cursor.Row > rows_ ? rows_ : cursor.Row;
   const int col = cursor.Col < 1 ? 1 : cursor.Col > ScreenCols ? ScreenCols : cursor.Col;
   if (wantVisible) MoveTo(out, row, col, cells);
   if (!cursorVisibilityKnown_ || cursorVisible_ != wantVisible) {

@@ -66,7 +66,11 @@ class Renderer {
   // Forget what the terminal shows (it was cleared, or resized): the next Render
   // paints every cell and sets colours and cursor from scratch.
   void Invalidate();
-  // Whether Cells differ from what the terminal shows.
+  // Show only the first Rows rows (a terminal of 24 rows): the rest is never sent,
+  // and changes there damage nothing. The next Render paints everything.
+  void ShowRows(int rows);
+  int Rows() const { return rows_; }
+  // Whether the rows shown of Cells differ from what the terminal shows.
   bool Damaged(const CellBuffer& cells) const;
   // The bytes that make the terminal show Cells and the cursor.
   std::string Render(const CellBuffer& cells, const CursorState& cursor);
@@ -80,6 +84,7 @@ class Renderer {
   void AppendFullPen(std::string& out, std::uint8_t attr);
 
   ColourMode mode_;
+  int rows_ = ScreenRows;
   std::array<ScreenCell, ScreenCellCount> front_{};
   bool frontValid_ = false;
   // The terminal's cursor and pen; unknown after Invalidate and after a write into
