@@ -198,11 +198,11 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
     ASSERT_TRUE(s->WaitFor([cursor](const VtermScreen& v) { return CursorEntry(v) == cursor; }));
   }
   s->Resize(20, 60);
-  EXPECT_TRUE(s->WaitForText("needs 80 x 25"));
+  EXPECT_TRUE(s->WaitForText("needs 80 x 24"));
   EXPECT_LT(IdleCpu(*s), SpinLimitSeconds) << "the program spins while the terminal is too small";
   s->Resize(25, 80);
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.ScreenContains("needs 80 x 25") && CursorEntry(v) == 3 && CarryMarkerShown(v) &&
+    return !v.ScreenContains("needs 80 x 24") && CursorEntry(v) == 3 && CarryMarkerShown(v) &&
            NameAt(v, 8) == "Board 07" && v.ScreenContains("Exit");
   })) << "the screen was not painted again with the entry carried";
 
