@@ -6,6 +6,7 @@
 // temporary file is left beside it, the terminal is given back, the exit code tells
 // the signal, and the program never spins while it waits.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,82 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   EXPECT_EQ(s->WaitForExit(), 0);
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
+
+// The run-time errors of a save, each through a failure made outside the program:
+// access denied (5: the directory file turned into a directory), a short write (101:
+// a file-size limit), the heap exhausted (203: no more address space). Each ends with
+// its code, the shell's screen back, the report below it and the cursor shown.
+enum class Injected { AccessDenied, ShortWrite, HeapExhausted };
+
+class RunTimeErrors : public ::testing::TestWithParam<Injected> {
+ protected:
+  testing_support::TempDir dir_;
+};
+
+long VmSizeKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
+  const Injected fault = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (fault == Injected::HeapExhausted) GTEST_SKIP() << "the sanitizer's allocator reserves its memory up front";
+#endif
+  const int count = fault == Injected::HeapExhausted ? 999 : 30;
+  WriteFile(dir_.File("TELIX.FON"), MakeDirectory(count, true));
+  PtyOptions options;
+  options.Args = {"/NS"};
+  options.ShellScreen = testing_support::ShellLines;
+  if (fault == Injected::ShortWrite) options.FileSizeLimit = 1024;
+  auto s = StartProgram(dir_.Path().string(), options);
+  ASSERT_TRUE(s);
+  const std::string path = (std::filesystem::canonical(dir_.Path()) / "TELIX.FON").string();
+  std::string report;
+  switch (fault) {
+    case Injected::AccessDenied:
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+      WriteFile(path + "/inside", "x");
+      report = "Runtime error 5 writing " + path + ": access denied.";
+      break;
+    case Injected::ShortWrite:
+      report = "Runtime error 101 writing " + path + ": fewer bytes were written than asked (disk full?).";
+      break;
+    case Injected::HeapExhausted: {
+      // From now on the program's address space cannot grow.
+      const rlim_t now = static_cast<rlim_t>(VmSizeKiB(s->Pid())) * 1024;
+      const rlimit limit{now, now};
+      ASSERT_EQ(prlimit(s->Pid(), RLIMIT_AS, &limit, nullptr), 0);
+      report = "Runtime error 203";
+      break;
+    }
+  }
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  s->Send("s");
+  if (fault == Injected::ShortWrite) {
+    // The backup copy is cut short too: saved without one, as asked.
+    ASSERT_TRUE(s->WaitForText("Could not create backup file"));
+    s->Send("s");
+  }
+  const auto code = s->WaitForExit(20s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, fault == Injected::AccessDenied ? 5 : fault == Injected::ShortWrite ? 101 : 203);
+  testing_support::ExpectGivenBack(*s, report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, RunTimeErrors,
+                         ::testing::Values(Injected::AccessDenied, Injected::ShortWrite, Injected::HeapExhausted),
+                         [](const ::testing::TestParamInfo<Injected>& info) {
+                           switch (info.param) {
+                             case Injected::AccessDenied: return "AccessDenied5";
+                             case Injected::ShortWrite: return "ShortWrite101";
+                             default: return "HeapExhausted203";
+                           }
+                         });
 
 // A resize to 60 x 20 and back while an entry is carried: the notice shows, then the
 // screen is painted again with the entry still carried where it was, and it can be
