@@ -280,8 +280,14 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
     case 'b': key = InputEvent::Extended(DownKey.Shift); break;
     case 'c': key = InputEvent::Extended(RightKey.Shift); break;
     case 'd': key = InputEvent::Extended(LeftKey.Shift); break;
-    case 'J':  // st's Ctrl+End in normal keypad mode
+    // st in normal keypad mode: Ctrl+End as CSI J, Shift+Home as CSI 2J, Shift+End
+    // as CSI K (the PC gives Shift+Home and Shift+End as Home and End).
+    case 'J':
       if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Ctrl);
+      else if (p.At(0, -1) == 2) key = InputEvent::Extended(HomeKey.Shift);
+      break;
+    case 'K':
+      if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Shift);
       break;
     default: key = LetterKey(final, p.Count >= 2 ? ModifiersOf(p, 1) : 0); break;
   }

@@ -15,7 +15,7 @@
 // Understood: the xterm family (xterm, tmux, screen, VTE, ...) with and without
 // application cursor keys (CSI A or SS3 A), modifiers as CSI 1;5H and CSI 5;5~, rxvt
 // (CSI 7~/8~ for Home/End, CSI 5^ etc. for Ctrl, CSI 2$ for Shift), st (CSI J for
-// Ctrl+End), the Linux console
+// Ctrl+End, CSI 2J and CSI K for Shift+Home and Shift+End), the Linux console
 // (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
 // (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y).
 #pragma once
