@@ -381,6 +381,16 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
 // its code, the shell's screen back, the report below it and the cursor shown.
 enum class Injected { AccessDenied, ShortWrite, HeapExhausted };
 
+std::string InjectedName(Injected fault) {
+  switch (fault) {
+    case Injected::AccessDenied: return "AccessDenied5";
+    case Injected::ShortWrite: return "ShortWrite101";
+    default: return "HeapExhausted203";
+  }
+}
+void PrintTo(Injected fault, std::ostream* out) { *out << InjectedName(fault); }
+void PrintTo(const JobStopCase& c, std::ostream* out) { *out << StateName(c.When) << " " << c.Signal; }
+
 class RunTimeErrors : public ::testing::TestWithParam<Injected> {
  protected:
   testing_support::TempDir dir_;
@@ -443,13 +453,7 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, RunTimeErrors,
                          ::testing::Values(Injected::AccessDenied, Injected::ShortWrite, Injected::HeapExhausted),
-                         [](const ::testing::TestParamInfo<Injected>& info) {
-                           switch (info.param) {
-                             case Injected::AccessDenied: return "AccessDenied5";
-                             case Injected::ShortWrite: return "ShortWrite101";
-                             default: return "HeapExhausted203";
-                           }
-                         });
+                         [](const ::testing::TestParamInfo<Injected>& info) { return InjectedName(info.param); });
 
 // A resize to 60 x 20 and back while an entry is carried: the notice shows, then the
 // screen is painted again with the entry still carried where it was, and it can be

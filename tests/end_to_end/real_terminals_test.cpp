@@ -114,6 +114,8 @@ struct Emulator {
   int Border;                        // pixels between the window's edge and the cells
 };
 
+void PrintTo(const Emulator& e, std::ostream* out) { *out << e.Name; }
+
 class RealTerminal : public ::testing::TestWithParam<Emulator> {
  protected:
   void SetUp() override {
