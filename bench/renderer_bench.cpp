@@ -60,6 +60,24 @@ void BM_FullRepaint(benchmark::State& state) {
   Report(state, bytes);
 }
 
+// Every cell in a new colour pair, runs of 5 cells: the colour form's cost shows most
+// here (the help box and the buttons change colours every few cells).
+void BM_FullRepaintManyColours(benchmark::State& state) {
+  const auto mode = static_cast<ColourMode>(state.range(0));
+  Renderer renderer(mode);
+  CellBuffer cells;
+  for (int index = 0; index < 2000; ++index)
+    cells.Set(index, ScreenCell{static_cast<std::uint8_t>('A' + index % 26), static_cast<std::uint8_t>((index / 5 * 37) & 0x7F)});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    const std::string out = renderer.Render(cells, CursorState{1, 1, false});
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Report(state, bytes);
+}
+
 // The list area (18 rows of 64 columns) moves up by one line, a new line enters at the bottom.
 void BM_ScrollListByOneLine(benchmark::State& state) {
   const auto mode = static_cast<ColourMode>(state.range(0));
@@ -89,6 +107,7 @@ void Modes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_OneChangedLine)->Apply(Modes);
 BENCHMARK(BM_FullRepaint)->Apply(Modes);
+BENCHMARK(BM_FullRepaintManyColours)->Apply(Modes);
 BENCHMARK(BM_ScrollListByOneLine)->Apply(Modes);
 
 }  // namespace
