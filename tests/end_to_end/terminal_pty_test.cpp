@@ -78,6 +78,48 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
   }
 }
 
+// What is left of Out once the frames (between the synchronized-update marks) and
+// every escape sequence are taken out.
+std::string OutsideFrames(std::string out) {
+  for (std::size_t begin; (begin = out.find("\x1b[?2026h")) != std::string::npos;) {
+    const std::size_t end = out.find("\x1b[?2026l", begin);
+    if (end == std::string::npos) return out.substr(begin);  // a frame left open
+    out.erase(begin, end + 8 - begin);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b') {
+      text += out[i];
+    } else if (i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && (static_cast<unsigned char>(out[i]) < 0x40 || static_cast<unsigned char>(out[i]) > 0x7E)) ++i;
+    } else {
+      ++i;
+    }
+  }
+  return text;
+}
+
+TEST(TerminalPty, EveryFrameGoesOutWholeBetweenSyncMarks) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Send("m");
+  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  s->Send("\x1b[<0;10;5M\x1b[<0;10;5m");
+  ASSERT_TRUE(s->WaitForText("PRESSES 1"));
+  s->Send("x");
+  ASSERT_TRUE(s->WaitForText("KEYS 109 120"));
+  s->Resize(24, 80);
+  ASSERT_TRUE(s->WaitForText("PROBE READY"));
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+  const std::string& out = s->Output();
+  const std::size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_EQ(OutsideFrames(out.substr(0, left)), "") << "drawn outside a frame";
+  EXPECT_NE(out.find("\x1b[?2026h"), std::string::npos);
+}
+
 TEST(TerminalPty, HangUpEndsTheProgramAsSighup) {
   auto s = StartProbe();
   ASSERT_TRUE(s);

@@ -435,7 +435,10 @@ void Terminal::Restore() {
   std::string out;
   // The last screen (the farewell wipe's end) is shown on the program's own screen
   // before the shell's comes back.
-  if (caps_.AlternateScreen && !tooSmall_) out += renderer_.Render(screen_, cursor_);
+  if (caps_.AlternateScreen && !tooSmall_) {
+    out += renderer_.Render(screen_, cursor_);
+    if (!out.empty() && caps_.SynchronizedUpdates) out = FrameBegin + out + FrameEnd;
+  }
   out += GiveBack();
   if (caps_.AlternateScreen && !closingLine_.empty()) {
     for (const char ch : closingLine_) out += Cp437ToUtf8(static_cast<std::uint8_t>(ch));
