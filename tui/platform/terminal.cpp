@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "tui/platform/forwarding_files.h"
 #include "tui/platform/signals.h"
@@ -89,18 +90,13 @@ std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
                  std::strerror(errno));
     std::exit(1);
   }
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
-  return std::unique_ptr<Terminal>(new Terminal(fd, saved, std::move(tail)));
+  return std::unique_ptr<Terminal>(new Terminal(fd, saved, ArgumentWords(argc, argv)));
 }
 
-Terminal::Terminal(int fd, const termios& saved, std::string tail)
+Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
     : fd_(fd),
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
-      tail_(std::move(tail)),
+      words_(std::move(words)),
       renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
   InstallSignalHandlers(fd_, saved);
@@ -296,6 +292,7 @@ bool Terminal::PopMouseEvent() {
   if (!event) return false;
   pointer_ = {event->Row, event->Col};
   mouseButtons_ = event->Buttons;
+  wheel_ = AddWheelNotches(wheel_, event->Wheel);
   return true;
 }
 
@@ -310,6 +307,7 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       pointerLevel_ = -1;
       input_.ClearMouse();
       mouseButtons_ = 0;
+      wheel_ = 0;
       out.AX = 0xFFFF;
       out.BX = 3;
       return out;
@@ -328,7 +326,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
         Service();
         PopMouseEvent();
       }
-      return PointerState(in, mouseButtons_, pointer_);
+      const int wheel = std::exchange(wheel_, 0);
+      return PointerState(in, mouseButtons_, pointer_, wheel);
     }
     case 4:
       pointer_ = CellOfPosition(in);
@@ -369,6 +368,8 @@ void Terminal::Delay(unsigned milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
+std::uint64_t Terminal::Milliseconds() { return SteadyMilliseconds(); }
+
 // The synthesizer opens its device on a thread of its own.
 void Terminal::PrepareSound() {
   if (speaker_) speaker_->Prepare();
@@ -376,7 +377,9 @@ void Terminal::PrepareSound() {
 
 // --- Program ---------------------------------------------------------------
 
-std::string Terminal::CommandTail() { return tail_; }
+std::string Terminal::CommandTail() { return CommandTailOf(words_); }
+std::vector<std::string> Terminal::Arguments() { return words_; }
+bool Terminal::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
 
 void Terminal::Restore() {
   if (restored_) return;
