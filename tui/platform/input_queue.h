@@ -28,6 +28,7 @@ class InputQueue {
   // The next key byte; only while KeyWaiting.
   std::uint8_t TakeKey();
 
+  bool MouseWaiting() const { return !mouse_.empty(); }
   std::optional<InputEvent> TakeMouse();
   void ClearMouse() { mouse_.clear(); }
 

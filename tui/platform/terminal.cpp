@@ -263,6 +263,13 @@ bool Terminal::KeyWaiting() {
     idleStreak_ = false;
     return true;
   }
+  // A mouse report not yet taken (a second notch of the wheel, a second click, read
+  // with the first) is news for the driver's poll that follows this key test: no
+  // sleep until the next input may come before it.
+  if (input_.MouseWaiting()) {
+    idleStreak_ = false;
+    return false;
+  }
   // After a sleep the answer stays no, and what came during it is for the next query:
   // a loop that drops the keys typed ahead ends on its first no, and must not be
   // handed the key typed after it (one that follows a wait for the mouse's release).
