@@ -45,7 +45,11 @@ std::optional<SortOrder> SortOrderNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string Quoted(std::string_view word) {
+  std::string quoted(1, '\'');
+  quoted.append(word).push_back('\'');
+  return quoted;
+}
 
 // The words as they are read, in order: the first option that settles the run (help,
 // version or a mistake) wins, as with getopt, and later words no longer count.
