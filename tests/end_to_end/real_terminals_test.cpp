@@ -108,6 +108,14 @@ Picture ReadPpm(const std::string& path) {
   return p;
 }
 
+// The bytes the process has read so far (the terminal's input among them).
+long BytesRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string line; std::getline(io, line);)
+    if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
 struct Emulator {
   const char* Name;
   std::vector<std::string> Command;  // the terminal, up to the command it runs
@@ -154,6 +162,20 @@ class RealTerminal : public ::testing::TestWithParam<Emulator> {
     return "";
   }
 
+  // Screenshots until Shows holds on one (the terminal draws in its own time), at
+  // most for a few seconds; the last one is kept under Name.
+  template <typename Condition>
+  Picture ShotWhen(const std::string& window, const std::string& name, Condition shows) {
+    Picture p;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    do {
+      p = Shot(window, name);
+      if (p.Width > 0 && shows(p)) break;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return p;
+  }
+
   Picture Shot(const std::string& window, const std::string& name) {
     const std::string png = (Artefacts / (std::string(GetParam().Name) + "-" + name + ".png")).string();
     const std::string ppm = (Artefacts / "last.ppm").string();
@@ -196,19 +218,26 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   }
   ASSERT_GT(program, 0) << "the program did not start";
   ASSERT_TRUE(WaitIdle(program, 10s));
-  std::this_thread::sleep_for(300ms);
-  Picture p = Shot(window, "1-list");
-  ASSERT_GT(p.Width, 0);
   // The list on the 256-colour palette's blue (19, #0000AF), the cursor bar on its red.
-  EXPECT_GT(p.Share(X(p, 8), Y(p, 10) - 2, X(p, 60), Y(p, 20), 0x0000AF), 0.5) << "the list is not blue";
-  EXPECT_EQ(p.At(X(p, 3), Y(p, 6) - CellHeight(p) / 3), 0xAF0000u) << "the cursor bar is not red";
+  const auto listBlue = [this](const Picture& q) {
+    return q.Share(X(q, 8), Y(q, 10) - 2, X(q, 60), Y(q, 20), 0x0000AF) > 0.5;
+  };
+  const auto barRed = [this](const Picture& q) { return q.At(X(q, 3), Y(q, 6) - CellHeight(q) / 3) == 0xAF0000u; };
+  Picture p = ShotWhen(window, "1-list", [&](const Picture& q) { return listBlue(q) && barRed(q); });
+  ASSERT_GT(p.Width, 0);
+  EXPECT_TRUE(listBlue(p)) << "the list is not blue";
+  EXPECT_TRUE(barRed(p)) << "the cursor bar is not red";
 
-  // Each action awaited: the program drops what is typed while it is busy.
+  // Each action awaited: the terminal has passed it on (the program read something)
+  // and the program waits again. It drops what is typed while it is busy.
   const auto act = [&](const std::vector<std::string>& xdotool) {
+    const long before = BytesRead(program);
     std::vector<std::string> args{"xdotool"};
     args.insert(args.end(), xdotool.begin(), xdotool.end());
     RunTool(args);
-    std::this_thread::sleep_for(150ms);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (BytesRead(program) == before && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_NE(BytesRead(program), before) << "nothing arrived of " << xdotool[0] << " " << xdotool.back();
     EXPECT_TRUE(WaitIdle(program, 10s));
   };
   const auto key = [&](const char* name) { act({"key", name}); };
@@ -230,7 +259,8 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   p = Shot(window, "2-keys");
   // The view shows entries 13 to 30: the one on the second row (place 14) dragged
   // with the mouse to the fifth row (place 17).
-  act({"mousemove", "--window", window, std::to_string(X(p, 20)), std::to_string(Y(p, 7))});
+  // A move with no button held is no report (the program asks for presses and drags).
+  RunTool({"xdotool", "mousemove", "--window", window, std::to_string(X(p, 20)), std::to_string(Y(p, 7))});
   act({"mousedown", "1"});
   for (int row = 8; row <= 10; ++row)
     act({"mousemove", "--window", window, std::to_string(X(p, 20)), std::to_string(Y(p, row))});
@@ -239,22 +269,24 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   move(14, 17);
 
   key("F1");
-  std::this_thread::sleep_for(300ms);
-  p = Shot(window, "4-help");
   // The help box (rows 2 to 23, columns 5 to 74) on brown (130, #AF5F00), not the
   // theme's yellow.
-  EXPECT_GT(p.Share(X(p, 6), Y(p, 3), X(p, 73), Y(p, 22), 0xAF5F00), 0.4) << "the help box is not brown";
+  const auto helpBrown = [this](const Picture& q) {
+    return q.Share(X(q, 6), Y(q, 3), X(q, 73), Y(q, 22), 0xAF5F00) > 0.4;
+  };
+  p = ShotWhen(window, "4-help", helpBrown);
+  EXPECT_TRUE(helpBrown(p)) << "the help box is not brown";
   key("Escape");
   key("Escape");
   p = Shot(window, "5-exit-dialog");
   RunTool({"xdotool", "key", "s"});  // the program ends
-  for (int tries = 0; tries < 100 && !std::filesystem::exists(dir_.File("code")); ++tries)
+  for (int tries = 0; tries < 200 && !std::filesystem::exists(dir_.File("code")); ++tries)
     std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(300ms);
-  p = Shot(window, "6-given-back");
-  EXPECT_EQ(ReadFile(dir_.File("code")), "EXIT=0\n");
   // The shell's screen again: none of the program's colours is left.
-  EXPECT_EQ(p.Share(0, 0, p.Width, p.Height, 0x0000AF), 0.0) << "the program's screen is still shown";
+  const auto givenBack = [](const Picture& q) { return q.Share(0, 0, q.Width, q.Height, 0x0000AF) == 0.0; };
+  p = ShotWhen(window, "6-given-back", givenBack);
+  EXPECT_EQ(ReadFile(dir_.File("code")), "EXIT=0\n");
+  EXPECT_TRUE(givenBack(p)) << "the program's screen is still shown";
 
   std::string expected = old.substr(0, HeaderSize);
   for (int k : order) expected += old.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "tui/platform/cp437.h"
 #include "tui/platform/forwarding_files.h"
@@ -91,18 +92,13 @@ std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
                  std::strerror(errno));
     std::exit(1);
   }
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
-  return std::unique_ptr<Terminal>(new Terminal(fd, saved, std::move(tail)));
+  return std::unique_ptr<Terminal>(new Terminal(fd, saved, ArgumentWords(argc, argv)));
 }
 
-Terminal::Terminal(int fd, const termios& saved, std::string tail)
+Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
     : fd_(fd),
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
-      tail_(std::move(tail)),
+      words_(std::move(words)),
       renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
   InstallSignalHandlers(fd_, saved, CrashReset(caps_));
@@ -302,6 +298,13 @@ bool Terminal::KeyWaiting() {
     idleStreak_ = false;
     return true;
   }
+  // A mouse report not yet taken (a second notch of the wheel, a second click, read
+  // with the first) is news for the driver's poll that follows this key test: no
+  // sleep until the next input may come before it.
+  if (input_.MouseWaiting()) {
+    idleStreak_ = false;
+    return false;
+  }
   // After a sleep the answer stays no, and what came during it is for the next query:
   // a loop that drops the keys typed ahead ends on its first no, and must not be
   // handed the key typed after it (one that follows a wait for the mouse's release).
@@ -331,6 +334,7 @@ bool Terminal::PopMouseEvent() {
   if (!event) return false;
   pointer_ = {event->Row, event->Col};
   mouseButtons_ = event->Buttons;
+  wheel_ = AddWheelNotches(wheel_, event->Wheel);
   return true;
 }
 
@@ -345,6 +349,7 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       pointerLevel_ = -1;
       input_.ClearMouse();
       mouseButtons_ = 0;
+      wheel_ = 0;
       out.AX = 0xFFFF;
       out.BX = 3;
       return out;
@@ -363,7 +368,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
         Service();
         PopMouseEvent();
       }
-      return PointerState(in, mouseButtons_, pointer_);
+      const int wheel = std::exchange(wheel_, 0);
+      return PointerState(in, mouseButtons_, pointer_, wheel);
     }
     case 4:
       pointer_ = CellOfPosition(in);
@@ -404,6 +410,8 @@ void Terminal::Delay(unsigned milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
+std::uint64_t Terminal::Milliseconds() { return SteadyMilliseconds(); }
+
 // The synthesizer opens its device on a thread of its own.
 void Terminal::PrepareSound() {
   if (speaker_) speaker_->Prepare();
@@ -411,7 +419,9 @@ void Terminal::PrepareSound() {
 
 // --- Program ---------------------------------------------------------------
 
-std::string Terminal::CommandTail() { return tail_; }
+std::string Terminal::CommandTail() { return CommandTailOf(words_); }
+std::vector<std::string> Terminal::Arguments() { return words_; }
+bool Terminal::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
 
 std::string Terminal::GiveBack() {
   pendingControl_.clear();  // a mouse switched on and not yet told goes unsaid
@@ -440,10 +450,7 @@ void Terminal::Restore() {
     if (!out.empty() && caps_.SynchronizedUpdates) out = FrameBegin + out + FrameEnd;
   }
   out += GiveBack();
-  if (caps_.AlternateScreen && !closingLine_.empty()) {
-    for (const char ch : closingLine_) out += Cp437ToUtf8(static_cast<std::uint8_t>(ch));
-    out += "\r\n";
-  }
+  if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";
   WriteAll(out);
   rawMode_->Restore();
   RemoveSignalHandlers();
@@ -461,9 +468,7 @@ void Terminal::RunTimeError(int code, std::string_view report) {
   Restore();
   // The report may name a path: shown glyph by glyph, as the screen shows it, so no
   // byte of it reaches the terminal as a control.
-  std::string text;
-  for (const char ch : Utf8ToCp437(report, '?')) text += Cp437ToUtf8(static_cast<std::uint8_t>(ch));
-  text += '\n';
+  std::string text = PrintableUtf8(report) + '\n';
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   std::exit(code);
 }
