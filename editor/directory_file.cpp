@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "editor/batch_report.h"
 #include "editor/finish.h"
 #include "tui/globals.h"
 #include "tui/host.h"
@@ -13,6 +14,7 @@
 #include "tui/open_file.h"
 #include "tui/paths.h"
 #include "tui/temporary_file.h"
+#include "tui/text.h"
 
 namespace editor {
 
@@ -39,14 +41,29 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// A load failure: the message, then the end with exit code 1 whatever closes the box.
-[[noreturn]] void FailLoad(const std::string& text) {
+// The file's name and extension as the messages show it, in code page 437.
+std::string ShownName() { return tui::Cp437FromHostText(tui::NameExtOf(DirectoryPath), '?'); }
+
+// A load failure: the message, then the end with exit code 1 whatever closes the box;
+// the message stays behind on the shell's screen.
+[[noreturn]] void FailLoad(const std::string& text, Reporting reporting) {
   FreeEntries();
+  if (reporting == Reporting::OnStandardError) {
+    ReportAboutFile(DirectoryPath, text);
+    Finish(1);
+  }
   const std::int16_t answer = tui::MessageBox(text, "QUIT");
+  tui::SetClosingLine(tui::MessageLine(text));
   Finish(std::max<int>(1, answer));
 }
 
-std::string ReadErrorText() { return "Error reading " + tui::NameExtOf(DirectoryPath) + " file."; }
+std::string ReadErrorText() { return "Error reading " + ShownName() + " file."; }
+
+// The backup would be the file itself (a file named X.BAK): copying it there would
+// leave no copy of the old contents once the save replaces it.
+bool BackupIsTheFile(const std::string& backupName) {
+  return tui::UpperAscii(backupName) == tui::UpperAscii(tui::NameExtOf(DirectoryPath));
+}
 
 // Reads exactly Count bytes; a short read is a failure.
 bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
@@ -120,29 +137,29 @@ void WriteDirectoryFile(bool replacing) {
 
 }  // namespace
 
-void LoadDirectory() {
+void LoadDirectory(Reporting reporting) {
   FreeEntries();
-  const std::string name = tui::NameExtOf(DirectoryPath);
+  const std::string name = ShownName();
   if (!tui::FileExists(DirectoryPath)) {
     FailLoad("The file " + name + " does not exist!;" + "You must be in the directory " +
-             "which contains the Telix phone file you;" + "wish to edit.");
+             "which contains the Telix phone file you;" + "wish to edit.", reporting);
   }
   OpenFile file;
   DialHeader header;
   if (FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
       !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
     file.CloseAfterReading();
-    FailLoad(ReadErrorText());
+    FailLoad(ReadErrorText(), reporting);
   }
   const std::int16_t count = header.EntryCount();
   if (count < 1) {
     file.CloseAfterReading();
-    FailLoad("There are no entries in " + name + " to process!");
+    FailLoad("There are no entries in " + name + " to process!", reporting);
   }
   if (count > MaxEntries) {
     file.CloseAfterReading();
     FailLoad("There are too many entries for DIALSHFT to process!;"
-             "Alert me (Pellworth) about getting out a new version!");
+             "Alert me (Pellworth) about getting out a new version!", reporting);
   }
   SavedHeader = header;
   // The records come in blocks through one buffer on the stack, so the load
@@ -155,7 +172,7 @@ void LoadDirectory() {
     const int entries = std::min(BlockEntries, count - first + 1);
     if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
       file.CloseAfterReading();
-      FailLoad(ReadErrorText());
+      FailLoad(ReadErrorText(), reporting);
     }
     for (int k = 0; k < entries; ++k) {
       std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
@@ -171,7 +188,7 @@ void LoadDirectory() {
   file.CloseAfterReading();
 }
 
-void SaveDirectory() {
+bool SaveDirectory(Reporting reporting) {
   const std::string dirPart = tui::DirOf(DirectoryPath);
   const bool exists = tui::FileExists(DirectoryPath);
   if (exists) {
@@ -179,14 +196,18 @@ void SaveDirectory() {
     const std::string backupName = tui::NameOf(DirectoryPath) + ".BAK";
     const std::string backup =
         dirPart.empty() ? backupName : WithoutTrailingSlashes(dirPart) + "/" + backupName;
-    if (!CopyFile(DirectoryPath, backup)) {
-      const std::int16_t answer = tui::MessageBox(
-          "Could not create backup file of " + tui::NameExtOf(DirectoryPath),
-          "~Save anyway;~Quit but don't save");
-      if (answer != 1) return;
+    if (BackupIsTheFile(backupName) || !CopyFile(DirectoryPath, backup)) {
+      const std::string text = "Could not create backup file of " + ShownName();
+      // A run without a screen has nobody to ask: it saves nothing, and says so.
+      if (reporting == Reporting::OnStandardError) {
+        ReportAboutFile(DirectoryPath, text + ". Nothing was saved.");
+        return false;
+      }
+      if (tui::MessageBox(text, "~Save anyway;~Quit but don't save") != 1) return false;
     }
   }
   WriteDirectoryFile(exists);
+  return true;
 }
 
 bool CopyFile(const std::string& source, const std::string& dest) {

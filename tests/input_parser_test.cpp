@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tui/keyboard.h"
@@ -11,7 +12,9 @@
 namespace tui::platform {
 // How a failed expectation shows an event.
 void PrintTo(const InputEvent& e, std::ostream* os) {
-  if (e.Type == InputEvent::Kind::Mouse) *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << ")";
+  if (e.Type == InputEvent::Kind::Mouse)
+    *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << (e.Wheel ? ", wheel " + std::to_string(e.Wheel) : "")
+        << ")";
   else *os << "key(" << int(e.Ch) << "," << int(e.Scan) << ")";
 }
 }  // namespace tui::platform
@@ -28,6 +31,9 @@ const InputParser::TimePoint T0{};
 InputEvent Ch(std::uint8_t c) { return InputEvent::Char(c); }
 InputEvent Ext(std::uint8_t s) { return InputEvent::Extended(s); }
 InputEvent Mouse(int row, int col, std::uint16_t buttons) { return InputEvent::MouseAt(row, col, buttons); }
+InputEvent Wheel(int row, int col, std::uint16_t buttons, std::int8_t notch) {
+  return InputEvent::WheelAt(row, col, buttons, notch);
+}
 
 // Everything the bytes give, with the Esc delay long past.
 std::vector<InputEvent> Parse(std::string_view bytes) {
@@ -65,6 +71,8 @@ const Case Cases[] = {
     {"InsDelPages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Ext(scan::Ins), Ext(scan::Del), Ext(scan::PgUp), Ext(scan::PgDn)}},
     {"CtrlHomeEndPagesXterm", "\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
      {Ext(scan::CtrlHome), Ext(scan::CtrlEnd), Ext(scan::CtrlPgUp), Ext(scan::CtrlPgDn)}},
+    {"StCtrlEndHomeShiftHomeShiftEnd", "\x1b[J\x1b[H\x1b[2J\x1b[K",
+     {Ext(scan::CtrlEnd), Ext(scan::Home), Ext(scan::Home), Ext(scan::End)}},
     {"CtrlHomeEndPagesRxvt", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^",
      {Ext(scan::CtrlHome), Ext(scan::CtrlEnd), Ext(scan::CtrlPgUp), Ext(scan::CtrlPgDn)}},
     {"ShiftedKeysAreTheKeys", "\x1b[1;2A\x1b[5$\x1b[a", {Ext(scan::Up), Ext(scan::PgUp), Ext(scan::Up)}},
@@ -86,7 +94,17 @@ const Case Cases[] = {
     {"SgrTwoButtonsHeld", "\x1b[<0;3;3M\x1b[<2;3;3M\x1b[<0;3;3m\x1b[<2;3;3m",
      {Mouse(3, 3, 1), Mouse(3, 3, 3), Mouse(3, 3, 2), Mouse(3, 3, 0)}},
     {"SgrClampedTo80x25", "\x1b[<0;200;90M", {Mouse(25, 80, 1)}},
-    {"SgrWheelIgnored", "\x1b[<64;5;5M\x1b[<65;5;5Mq", {Ch('q')}},
+    // The wheel: 64 a notch up, 65 down, with Shift, Alt or Ctrl too; the buttons held
+    // stay held; the horizontal wheel, the extra buttons and a wheel "release" are
+    // swallowed.
+    {"SgrWheel", "\x1b[<64;5;6M\x1b[<65;5;6M\x1b[<69;7;8M\x1b[<80;7;8M",
+     {Wheel(6, 5, 0, -1), Wheel(6, 5, 0, 1), Wheel(8, 7, 0, 1), Wheel(8, 7, 0, -1)}},
+    {"SgrWheelWhileAButtonIsHeld", "\x1b[<0;3;3M\x1b[<65;3;4M\x1b[<0;3;4m",
+     {Mouse(3, 3, 1), Wheel(4, 3, 1, 1), Mouse(4, 3, 0)}},
+    {"SgrNoWheelSwallowed", "\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<128;5;5M\x1b[<64;5;5m\x1b[<96;5;5Mq", {Ch('q')}},
+    {"X10Wheel", std::string("\x1b[M") + char(32 + 64) + char(32 + 9) + char(32 + 4) + "\x1b[M" + char(32 + 65) +
+                     char(32 + 9) + char(32 + 4),
+     {Wheel(4, 9, 0, -1), Wheel(4, 9, 0, 1)}},
     {"X10PressDragRelease", std::string("\x1b[M") + char(32 + 0) + char(32 + 10) + char(32 + 5) + "\x1b[M" +
                                 char(32 + 32) + char(32 + 11) + char(32 + 5) + "\x1b[M" + char(32 + 3) +
                                 char(32 + 11) + char(32 + 5),
@@ -113,6 +131,61 @@ TEST(InputParser, SequenceSplitAcrossReadsParses) {
     while (auto e = parser.Take(T0 + 3ms)) events.push_back(*e);
     EXPECT_EQ(events, whole) << "cut at " << cut;
   }
+}
+
+// The bytes one at a time, Gap apart, taken as the terminal takes them: at each
+// byte's arrival, and when the parser's deadline falls before the next byte.
+std::vector<InputEvent> Trickle(std::string_view bytes, std::chrono::milliseconds gap) {
+  InputParser parser(25ms);
+  std::vector<InputEvent> events;
+  auto takeAll = [&](InputParser::TimePoint now) {
+    while (auto e = parser.Take(now)) events.push_back(*e);
+  };
+  InputParser::TimePoint now = T0;
+  for (char byte : bytes) {
+    if (auto deadline = parser.EscDeadline(); deadline && *deadline <= now) takeAll(*deadline);
+    takeAll(now);
+    parser.Push(std::string_view(&byte, 1), now);
+    takeAll(now);
+    now += gap;
+  }
+  takeAll(now + 1s);
+  return events;
+}
+
+TEST(InputParser, SequencesByteByByteWaitTheEscDelayForEachNextByte) {
+  struct Slow {
+    const char* Name;
+    std::string Bytes;
+    std::chrono::milliseconds Gap;
+    std::vector<InputEvent> Events;
+  } cases[] = {
+      // Below the delay (25 ms), as over a slow link: every key arrives whole.
+      {"F5", "\x1b[15~", 20ms, {Ext(scan::F5)}},
+      {"PgDn", "\x1b[6~", 20ms, {Ext(scan::PgDn)}},
+      {"CtrlEnd", "\x1b[1;5F", 24ms, {Ext(scan::CtrlEnd)}},
+      {"F1Ss3", "\x1bOP", 15ms, {Ext(scan::F1)}},
+      {"MouseReport", "\x1b[<0;10;5M", 20ms, {Mouse(5, 10, 1)}},
+      {"Utf8", "\xc3\xa9", 20ms, {Ch(0x82)}},
+      {"EscEsc", "\x1b\x1b", 20ms, {Ch(27), Ch(27)}},
+      // Above it: the Esc stands alone and what follows is typed text.
+      {"EscThenLetter", "\x1bx", 30ms, {Ch(27), Ch('x')}},
+      {"ArrowTooSlow", "\x1b[A", 30ms, {Ch(27), Ch('['), Ch('A')}},
+      {"F5TooSlow", "\x1b[15~", 30ms, {Ch(27), Ch('['), Ch('1'), Ch('5'), Ch('~')}},
+      {"LoneEsc", "\x1b", 30ms, {Ch(27)}},
+  };
+  for (const Slow& c : cases) EXPECT_EQ(Trickle(c.Bytes, c.Gap), c.Events) << c.Name;
+}
+
+TEST(InputParser, EscDelayCountsFromTheLastByte) {
+  InputParser parser(25ms);
+  parser.Push("\x1b[1", T0);
+  parser.Push("5", T0 + 20ms);
+  EXPECT_EQ(parser.Take(T0 + 30ms), std::nullopt) << "20 ms after the 5, the sequence still goes on";
+  ASSERT_TRUE(parser.EscDeadline());
+  EXPECT_EQ(*parser.EscDeadline(), T0 + 45ms);
+  parser.Push("~", T0 + 40ms);
+  EXPECT_EQ(parser.Take(T0 + 40ms), Ext(scan::F5));
 }
 
 TEST(InputParser, LoneEscIsEscOnlyAfterItsDelay) {

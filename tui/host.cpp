@@ -7,6 +7,8 @@
 
 namespace tui {
 
+void SetClosingLine(std::string_view text) { platform::Host().SetClosingLine(text); }
+
 void ExitProgram(int code) {
   platform::Host().Exit(code);
   std::abort();  // not reached: Exit never returns
@@ -26,5 +28,17 @@ Files& FileServices() { return platform::Host().FileServices(); }
 std::string Cp437FromHostText(std::string_view text, char unknown) {
   return platform::Utf8ToCp437(text, unknown);
 }
+
+std::string Utf8FromCp437(std::string_view text) { return platform::Cp437TextToUtf8(text); }
+
+bool WriteStandardOutput(std::string_view text) {
+  return platform::Host().WriteStream(platform::OutputStream::Output, text);
+}
+
+bool WriteStandardError(std::string_view text) {
+  return platform::Host().WriteStream(platform::OutputStream::Error, text);
+}
+
+std::vector<std::string> CommandWords() { return platform::Host().Arguments(); }
 
 }  // namespace tui

@@ -1,11 +1,12 @@
-// The host services the editor reaches through the kit: the program's end, the run
-// time's error report, the display's mode, the file services and the host's text.
+// The host services the editor reaches through the kit: the program's end and the
+// line it leaves behind, the run time's error report, the display's mode, the file services and the host's text.
 // Above the kit, only the program's entry knows the platform; everything else comes
 // through here and the kit's other headers.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/platform/files.h"
 
@@ -17,6 +18,9 @@ using platform::Files;
 using platform::PathParts;
 using enum platform::DosError;
 
+// The line to leave behind on the shell's screen at the end (code page 437):
+// the farewell line, or why the program could not go on.
+void SetClosingLine(std::string_view text);
 // Ends the program with Code after restoring the console.
 [[noreturn]] void ExitProgram(int code);
 // The run time's own error report: the console is restored, Report goes to
@@ -34,5 +38,16 @@ Files& FileServices();
 // as its glyph; one without a glyph, a control character or a malformed byte as
 // Unknown.
 std::string Cp437FromHostText(std::string_view text, char unknown);
+// Code page 437 text as UTF-8, each code as the glyph the screen shows for it (NUL
+// as a blank, 1 to 31 and 127 as the PC's symbols): no byte of the result is a
+// control character.
+std::string Utf8FromCp437(std::string_view text);
+
+// The program's standard output and standard error, for its runs without a screen:
+// Text goes out as it stands; false when not all of it could be written.
+bool WriteStandardOutput(std::string_view text);
+bool WriteStandardError(std::string_view text);
+// The words the program was started with, after its name.
+std::vector<std::string> CommandWords();
 
 }  // namespace tui

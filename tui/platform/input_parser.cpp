@@ -131,7 +131,6 @@ void InputParser::Push(std::string_view bytes, TimePoint now) {
   if (!Pending()) {
     buffer_.clear();
     start_ = 0;
-    headSince_ = now;
   }
   buffer_.append(bytes);
   lastPush_ = now;
@@ -139,17 +138,15 @@ void InputParser::Push(std::string_view bytes, TimePoint now) {
 
 std::optional<InputParser::TimePoint> InputParser::EscDeadline() const {
   if (!Pending()) return std::nullopt;
-  return headSince_ + escDelay_;
+  return lastPush_ + escDelay_;
 }
 
 std::optional<InputEvent> InputParser::Take(TimePoint now) {
   while (Pending()) {
-    const bool expired = now >= headSince_ + escDelay_;
+    const bool expired = now >= lastPush_ + escDelay_;
     const Step step = ParseOne(std::string_view(buffer_).substr(start_), expired);
     if (step.Result == Outcome::NeedMore) return std::nullopt;
     start_ += step.Used;
-    // What is left came with the last read at the latest.
-    headSince_ = lastPush_;
     if (start_ > 4096) {
       buffer_.erase(0, start_);
       start_ = 0;
@@ -283,6 +280,15 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
     case 'b': key = InputEvent::Extended(DownKey.Shift); break;
     case 'c': key = InputEvent::Extended(RightKey.Shift); break;
     case 'd': key = InputEvent::Extended(LeftKey.Shift); break;
+    // st in normal keypad mode: Ctrl+End as CSI J, Shift+Home as CSI 2J, Shift+End
+    // as CSI K (the PC gives Shift+Home and Shift+End as Home and End).
+    case 'J':
+      if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Ctrl);
+      else if (p.At(0, -1) == 2) key = InputEvent::Extended(HomeKey.Shift);
+      break;
+    case 'K':
+      if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Shift);
+      break;
     default: key = LetterKey(final, p.Count >= 2 ? ModifiersOf(p, 1) : 0); break;
   }
   if (!key) return {Outcome::Swallowed, used, {}};
@@ -290,7 +296,15 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
 }
 
 InputParser::Step InputParser::MouseReport(int code, int x, int y, bool release, std::size_t used) {
-  if (code < 0 || (code & (64 | 128))) return {Outcome::Swallowed, used, {}};  // wheel, extra buttons
+  if (code < 0 || (code & 128)) return {Outcome::Swallowed, used, {}};  // the extra buttons
+  const int row = std::clamp(y, 1, 25), col = std::clamp(x, 1, 80);
+  if (code & 64) {
+    // The wheel: a notch has no release, and the buttons held stay held. A wheel
+    // report with the motion bit is no wheel a terminal sends.
+    const int button = code & 3;
+    if (release || (code & 32) || button > 1) return {Outcome::Swallowed, used, {}};
+    return {Outcome::Event, used, InputEvent::WheelAt(row, col, buttons_, button == 0 ? -1 : 1)};
+  }
   const int button = code & 3;
   const std::uint16_t bit = button == 0 ? 1 : button == 1 ? 4 : button == 2 ? 2 : 0;
   if (release) {
@@ -300,7 +314,6 @@ InputParser::Step InputParser::MouseReport(int code, int x, int y, bool release,
   } else {
     buttons_ = static_cast<std::uint16_t>(buttons_ | bit);
   }
-  const int row = std::clamp(y, 1, 25), col = std::clamp(x, 1, 80);
   return {Outcome::Event, used, InputEvent::MouseAt(row, col, buttons_)};
 }
 

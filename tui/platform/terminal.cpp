@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
+#include "tui/platform/cp437.h"
 #include "tui/platform/forwarding_files.h"
 #include "tui/platform/signals.h"
+#include "tui/platform/terminal_modes.h"
 
 namespace tui::platform {
 
@@ -22,8 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// The program's screens all end by row 24, so a terminal of 24 rows shows them whole.
+constexpr int FewestRows = ScreenRows - 1;
 
 timespec MonotonicTime(std::chrono::steady_clock::time_point when) {
   // The steady clock is CLOCK_MONOTONIC.
@@ -96,25 +100,21 @@ std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
                  std::strerror(errno));
     std::exit(1);
   }
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
-  return std::unique_ptr<Terminal>(new Terminal(fd, saved, std::move(tail)));
+  return std::unique_ptr<Terminal>(new Terminal(fd, saved, ArgumentWords(argc, argv)));
 }
 
-Terminal::Terminal(int fd, const termios& saved, std::string tail)
+Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
     : fd_(fd),
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
-      tail_(std::move(tail)),
+      words_(std::move(words)),
       renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
-  InstallSignalHandlers(fd_, saved);
+  InstallSignalHandlers(fd_, saved, CrashReset(caps_));
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
-  // The clear goes out with the first frame, in the same write.
+  // The screen taken and cleared goes out with the first frame, in the same write.
+  pendingScreen_ = TakeScreen(caps_);
   CheckSize();
 }
 
@@ -148,11 +148,14 @@ void Terminal::PlaceCursor(int row, int col) {
 // --- Output ----------------------------------------------------------------
 
 void Terminal::Flush() {
-  std::string out = std::move(pendingControl_);
-  pendingControl_.clear();
+  std::string out = std::exchange(pendingScreen_, {});
+  out += std::exchange(pendingControl_, {});
   if (!tooSmall_) {
-    out += CursorShapeChange();
-    out += renderer_.Render(screen_, cursor_);
+    std::string frame = CursorShapeChange();
+    frame += renderer_.Render(screen_, cursor_);
+    // The frame goes out in one write, whole between the marks.
+    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
+    out += frame;
   }
   // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
   if (out.empty()) return;
@@ -161,7 +164,7 @@ void Terminal::Flush() {
 }
 
 bool Terminal::FramePending() const {
-  return !pendingControl_.empty() || (!tooSmall_ && renderer_.Damaged(screen_));
+  return !pendingScreen_.empty() || !pendingControl_.empty() || (!tooSmall_ && renderer_.Damaged(screen_));
 }
 
 void Terminal::FlushIfFrameDue() {
@@ -188,13 +191,14 @@ void Terminal::WriteAll(const std::string& bytes) {
 void Terminal::CheckSize() {
   winsize size{};
   const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-  const bool small = known && (size.ws_col < ScreenCols || size.ws_row < ScreenRows);
+  const bool small = known && (size.ws_col < ScreenCols || size.ws_row < FewestRows);
+  renderer_.ShowRows(known && size.ws_row < ScreenRows ? FewestRows : ScreenRows);
   // Every resize paints everything again: the terminal may have moved or cut the text.
-  pendingControl_ += renderer_.Clear();
+  pendingScreen_ += renderer_.Clear();
   if (small) {
-    std::string notice = "The screen needs 80 x 25; please enlarge the terminal.";
+    std::string notice = "The screen needs 80 x 24; please enlarge the terminal.";
     if (notice.size() > size.ws_col) notice.resize(size.ws_col);
-    pendingControl_ += notice;
+    pendingScreen_ += notice;
   }
   tooSmall_ = small;
 }
@@ -204,17 +208,47 @@ void Terminal::CheckSize() {
 void Terminal::ActOnSignals() {
   DrainWakePipe();
   if (const int sig = StopSignal(); sig != 0) {
-    // Stopped from outside, the program never reaches its own ShowCursor: the
-    // shell after it needs the cursor back, as after a crash.
-    cursor_.Visible = true;
     if (files_) files_->RemoveTemporaries();
     Restore();
     std::exit(128 + sig);
   }
+  if (const int sig = TakeJobStop(); sig != 0) Suspend(sig);
+  if (TakeContinue()) Resume();  // stopped by a signal the program never saw (SIGSTOP)
   if (TakeResize()) {
     CheckSize();
     Flush();
   }
+}
+
+bool Terminal::InForeground() const {
+  const pid_t group = tcgetpgrp(fd_);
+  return group < 0 || group == getpgrp();
+}
+
+// Only the foreground may touch the terminal: a background job that does is
+// stopped by the kernel (SIGTTOU).
+void Terminal::Suspend(int sig) {
+  if (InForeground()) {
+    // A screen taken but not yet shown is shown first, so what is given back is right.
+    WriteAll(std::exchange(pendingScreen_, {}) + GiveBack());
+    rawMode_->Leave();
+  }
+  StopAs(sig);
+  TakeContinue();
+  Resume();
+}
+
+void Terminal::Resume() {
+  // Continued in the background (bg): wait for the foreground, stopped as a job
+  // that wants the terminal.
+  while (!InForeground()) StopAs(SIGTTOU);
+  TakeContinue();
+  rawMode_->Enter();
+  pendingScreen_ = TakeScreen(caps_);
+  pendingControl_ = mouseOn_ ? MouseOn : "";
+  sentUnderline_.reset();
+  CheckSize();
+  Flush();
 }
 
 void Terminal::ReadAvailable() {
@@ -275,6 +309,13 @@ bool Terminal::KeyWaiting() {
     idleStreak_ = false;
     return true;
   }
+  // A mouse report not yet taken (a second notch of the wheel, a second click, read
+  // with the first) is news for the driver's poll that follows this key test: no
+  // sleep until the next input may come before it.
+  if (input_.MouseWaiting()) {
+    idleStreak_ = false;
+    return false;
+  }
   // After a sleep the answer stays no, and what came during it is for the next query:
   // a loop that drops the keys typed ahead ends on its first no, and must not be
   // handed the key typed after it (one that follows a wait for the mouse's release).
@@ -305,6 +346,7 @@ bool Terminal::PopMouseEvent() {
   pointer_ = {event->Row, event->Col};
   if (event->Buttons != mouseButtons_) pacer_.ButtonsChanged();
   mouseButtons_ = event->Buttons;
+  wheel_ = AddWheelNotches(wheel_, event->Wheel);
   return true;
 }
 
@@ -319,6 +361,7 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       pointerLevel_ = -1;
       input_.ClearMouse();
       mouseButtons_ = 0;
+      wheel_ = 0;
       out.AX = 0xFFFF;
       out.BX = 3;
       return out;
@@ -338,7 +381,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
         // A report that ended a sleep is news: the next query answers at once.
         if (PopMouseEvent()) idleStreak_ = false;
       }
-      return PointerState(in, mouseButtons_, pointer_);
+      const int wheel = std::exchange(wheel_, 0);
+      return PointerState(in, mouseButtons_, pointer_, wheel);
     }
     case 4:
       pointer_ = CellOfPosition(in);
@@ -385,6 +429,8 @@ void Terminal::Delay(unsigned milliseconds) {
   }
 }
 
+std::uint64_t Terminal::Milliseconds() { return SteadyMilliseconds(); }
+
 // The synthesizer opens its device on a thread of its own.
 void Terminal::PrepareSound() {
   if (speaker_) speaker_->Prepare();
@@ -392,23 +438,40 @@ void Terminal::PrepareSound() {
 
 // --- Program ---------------------------------------------------------------
 
-std::string Terminal::CommandTail() { return tail_; }
+std::string Terminal::CommandTail() { return CommandTailOf(words_); }
+std::vector<std::string> Terminal::Arguments() { return words_; }
+bool Terminal::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
+
+std::string Terminal::GiveBack() {
+  pendingControl_.clear();  // a mouse switched on and not yet told goes unsaid
+  std::string out;
+  // Without a screen of its own the program leaves its last screen, and the cursor
+  // where it placed it.
+  if (!caps_.AlternateScreen) {
+    if (!tooSmall_) out += renderer_.Render(screen_, CursorState{cursor_.Row, cursor_.Col, false});
+    out += "\x1b[" + std::to_string(std::min(cursor_.Row, renderer_.Rows())) + ';' + std::to_string(cursor_.Col) + 'H';
+  }
+  out += GiveBackScreen(caps_, mouseOn_, sentUnderline_.has_value());
+  renderer_.Invalidate();
+  return out;
+}
+
+void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
 
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
-  std::string out = std::move(pendingControl_);
-  if (!tooSmall_) out += renderer_.Render(screen_, cursor_);
-  if (mouseOn_) out += MouseOff;
-  out += "\x1b[0m";
-  // The cursor stays where the program placed it, in the shape it last asked for.
-  out += "\x1b[" + std::to_string(cursor_.Row) + ';' + std::to_string(cursor_.Col) + 'H';
-  if (cursor_.Visible) {
-    out += CursorShapeChange();
-    out += "\x1b[?25h";
-  } else {
-    out += "\x1b[?25l";
+  // A screen taken but not yet shown goes out first, so what follows is right.
+  std::string out = std::exchange(pendingScreen_, {});
+  // The last screen (the farewell wipe's end) is shown on the program's own screen
+  // before the shell's comes back.
+  if (caps_.AlternateScreen && !tooSmall_) {
+    std::string frame = renderer_.Render(screen_, cursor_);
+    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
+    out += frame;
   }
+  out += GiveBack();
+  if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";
   WriteAll(out);
   rawMode_->Restore();
   RemoveSignalHandlers();
@@ -424,8 +487,9 @@ void Terminal::Exit(int code) {
 
 void Terminal::RunTimeError(int code, std::string_view report) {
   Restore();
-  std::string text(report);
-  if (text.empty() || text.back() != '\n') text += '\n';
+  // The report may name a path: shown glyph by glyph, as the screen shows it, so no
+  // byte of it reaches the terminal as a control.
+  std::string text = PrintableUtf8(report) + '\n';
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   std::exit(code);
 }

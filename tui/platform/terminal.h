@@ -1,12 +1,18 @@
 // The platform of the real program: the 80x25 screen drawn at the top-left of the
 // controlling terminal, keys and mouse reports read from it, the speaker on the sound
-// card, the files on the host.
+// card, the files on the host. A terminal of 24 rows shows rows 1 to 24 (the
+// program's screens all leave row 25 blank); a smaller one shows a notice.
 //
-// The terminal is put in raw mode for the run and given back as it was on every way
-// out: Exit, RunTimeError, the end of main (the destructor), SIGINT/SIGTERM/SIGHUP/
-// SIGQUIT (acted on at the next input query, Delay or Sound, exit code 128 + signal)
-// and a hang-up of the terminal; a crash signal restores the settings with
-// async-signal-safe calls and dies of the signal.
+// The terminal is put in raw mode for the run, on its alternate screen where it has
+// one, and given back as it was on every way out: Exit, RunTimeError, the end of
+// main (the destructor), SIGINT/SIGTERM/SIGHUP/SIGQUIT (acted on at the next input
+// query, Delay or Sound, exit code 128 + signal) and a hang-up of the terminal: the
+// shell's screen, its colours, the cursor shown in its own shape, and then the
+// closing line the program set. A crash signal restores the settings with
+// async-signal-safe calls and dies of the signal. A job-control stop (SIGTSTP,
+// SIGTTIN, SIGTTOU) gives the terminal back the same way and stops; the continue
+// takes it again and paints the whole screen. Both happen at a service point, never
+// in the middle of a file operation.
 //
 // The kit polls; the terminal makes those polls cheap: what was drawn goes out as
 // one write as soon as the program waits for input (while the screen keeps
@@ -26,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tui/platform/frame_pacer.h"
 #include "tui/platform/input_parser.h"
@@ -59,8 +66,12 @@ class Terminal final : public Platform {
   void Sound(unsigned hertz) override;
   void NoSound() override;
   void Delay(unsigned milliseconds) override;
+  std::uint64_t Milliseconds() override;
   void PrepareSound() override;
   std::string CommandTail() override;
+  void SetClosingLine(std::string_view text) override;
+  std::vector<std::string> Arguments() override;
+  bool WriteStream(OutputStream stream, std::string_view text) override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;
@@ -69,7 +80,7 @@ class Terminal final : public Platform {
   using Clock = std::chrono::steady_clock;
   class NotingFiles;
 
-  Terminal(int fd, const termios& saved, std::string tail);
+  Terminal(int fd, const termios& saved, std::vector<std::string> words);
 
   // Signals, a resize, and the bytes that arrived, turned into keys and mouse reports.
   void Service();
@@ -90,22 +101,31 @@ class Terminal final : public Platform {
   bool FramePending() const;
   void FlushIfFrameDue();
   void WriteAll(const std::string& bytes);
-  // The terminal's size: the clear, and the notice where it is too small, wait
-  // to go out with the next flush.
+  // The terminal's size: the clear, and the notice where it is too small, wait in
+  // the pending screen.
   void CheckSize();
+  // The bytes that give the terminal back as it was (see terminal_modes.h).
+  std::string GiveBack();
   void Restore();
+  void Suspend(int sig);
+  void Resume();
+  bool InForeground() const;
 
   int fd_;
   const TerminalCapabilities caps_;
   std::optional<RawMode> rawMode_;
-  std::string tail_;
+  std::vector<std::string> words_;
 
   CellBuffer screen_;
   Renderer renderer_;
+  std::string closingLine_;  // code page 437
   CursorState cursor_;
   bool underline_ = true;
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told
-  std::string pendingControl_;  // mode changes and clears that go out with the next flush
+  // The screen taken and cleared, and the notice of a terminal too small: these go
+  // out first with the next write, the next flush's or the last one's.
+  std::string pendingScreen_;
+  std::string pendingControl_;  // mode changes that go out with the next flush
   FramePacer pacer_;
   bool tooSmall_ = false;
 
@@ -113,6 +133,7 @@ class Terminal final : public Platform {
   InputQueue input_;
   PointerCell pointer_;
   std::uint16_t mouseButtons_ = 0;
+  int wheel_ = 0;  // notches not yet answered by function 3
   bool mouseOn_ = false;
   int pointerLevel_ = -1;
   bool idleStreak_ = false;  // the last input query found nothing new
