@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/program_run.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "tools/demo_directory.h"
@@ -82,26 +83,16 @@ std::string DirectoryOf(int count) {
   return file;
 }
 
-bool CellIs(const VtermScreen& screen, int row, int col, char32_t glyph, int bgIndex) {
-  const auto cell = screen.CellAt(row, col);
-  return cell.Glyph == glyph && cell.Bg.Indexed && cell.Bg.Index == bgIndex;
-}
-
-// The number of the entry shown on a list row, 0 for none.
-int EntryOnRow(const VtermScreen& v, int row) {
-  int number = 0;
-  for (int col = 2; col <= 5; ++col) {
-    const char32_t g = v.CellAt(row, col).Glyph;
-    if (g >= U'0' && g <= U'9') number = number * 10 + static_cast<int>(g - U'0');
-  }
-  return number;
-}
+using program_run::CarryMarkerShown;
+using program_run::CursorEntry;
+using program_run::NumberAt;
+using program_run::TopEntry;
 
 // The main screen is complete: the last list line, the scroll bar's arrows, the
 // cursor bar on entry 1 and the last button drawn.
 bool MainScreenComplete(const VtermScreen& v) {
-  return v.RowText(21).find("Exit") != std::string::npos && CellIs(v, 6, 2, U' ', 1) &&
-         v.CellAt(23, 66).Glyph == U'▼' && v.CellAt(6, 66).Glyph == U'▲' && v.CellAt(23, 5).Glyph == U'8';
+  return v.RowText(21).find("Exit") != std::string::npos && CursorEntry(v) == 1 && NumberAt(v, 23) == 18 &&
+         v.CellAt(23, 66).Glyph == U'▼' && v.CellAt(6, 66).Glyph == U'▲';
 }
 
 // One program started in a pseudo-terminal of its own, in a directory of its own.
@@ -271,9 +262,9 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
   std::vector<double> pages;
   // A page down from the first page shows entry 19 on the first list row; a sort
   // (made from the second page) brings entry 1 back there, the notice gone.
-  const ScreenTest paged = [](const VtermScreen& v) { return EntryOnRow(v, 6) == 19; };
+  const ScreenTest paged = [](const VtermScreen& v) { return TopEntry(v) == 19; };
   const ScreenTest sorted = [](const VtermScreen& v) {
-    return EntryOnRow(v, 6) == 1 && CellIs(v, 6, 2, U' ', 1) && !v.ScreenContains("Please Wait");
+    return TopEntry(v) == 1 && CursorEntry(v) == 1 && !v.ScreenContains("Please Wait");
   };
   const int rounds = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -314,13 +305,10 @@ void BM_BytesPerCommand(benchmark::State& state) {
       state.SkipWithError("the main screen did not come up");
       return;
     }
-    step = run.BytesFor("\x1b[B", [](const VtermScreen& v) { return CellIs(v, 7, 2, U' ', 1); });
-    page = run.BytesFor("\x1b[6~", [](const VtermScreen& v) {
-      return v.CellAt(7, 4).Glyph == U'2' && v.CellAt(7, 5).Glyph == U'0' && CellIs(v, 7, 2, U' ', 1);
-    });
+    step = run.BytesFor("\x1b[B", [](const VtermScreen& v) { return CursorEntry(v) == 2; });
+    page = run.BytesFor("\x1b[6~", [](const VtermScreen& v) { return TopEntry(v) == 19 && CursorEntry(v) == 20; });
     sort = run.BytesFor("\x1b[15~", [](const VtermScreen& v) {
-      return !v.ScreenContains("Please Wait") && v.CellAt(6, 4).Glyph == U' ' && v.CellAt(6, 5).Glyph == U'1' &&
-             CellIs(v, 6, 2, U' ', 1);
+      return !v.ScreenContains("Please Wait") && TopEntry(v) == 1 && CursorEntry(v) == 1;
     });
   }
   state.counters["step_bytes"] = static_cast<double>(step);
@@ -341,8 +329,8 @@ struct Holding {
 };
 
 const ScreenTest Anything = [](const VtermScreen&) { return true; };
-const ScreenTest Scrolled = [](const VtermScreen& v) { return EntryOnRow(v, 6) > 1; };
-const ScreenTest CarriesThirdEntry = [](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); };
+const ScreenTest Scrolled = [](const VtermScreen& v) { return TopEntry(v) > 1; };
+const ScreenTest CarriesThirdEntry = [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); };
 
 const Holding Holdings[] = {
     {"idle", "", Anything, "", Anything, false},
@@ -376,11 +364,11 @@ void BM_WhileHeld(benchmark::State& state) {
     if (!holding.Moves) run.Settle();
     const long wakeBefore = run.Pty().WakeUps();
     const double cpuBefore = run.Pty().CpuSeconds();
-    const int topBefore = EntryOnRow(run.Pty().Screen(), 6);
+    const int topBefore = TopEntry(run.Pty().Screen());
     run.Watch(HeldSeconds);
     wakeUps = static_cast<double>(run.Pty().WakeUps() - wakeBefore) / HeldSeconds;
     cpu = (run.Pty().CpuSeconds() - cpuBefore) / HeldSeconds * 100;
-    lines = (EntryOnRow(run.Pty().Screen(), 6) - topBefore) / HeldSeconds;
+    lines = (TopEntry(run.Pty().Screen()) - topBefore) / HeldSeconds;
     state.SetIterationTime(HeldSeconds);
   }
   state.SetLabel(holding.Name);
