@@ -38,26 +38,32 @@ char UpperNameByte(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// A sort key's bytes, at most 25, and NULs after them.
+struct KeyBlock {
+  static constexpr std::size_t Capacity = 25;
+  std::array<char, Capacity> Bytes{};
+  std::size_t Length = 0;
+
+  void Append(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), Capacity - Length);
+    std::memcpy(Bytes.data() + Length, bytes.data(), n);
+    Length += n;
+  }
+  std::string_view View() const { return {Bytes.data(), Length}; }
+};
+
 // A sort key held in place: a sort makes one for each entry, without an allocation.
-// The bytes after the key stay NUL, and once made the 25 bytes are kept as three
-// words and a byte, each with its first byte the most significant: two keys then
-// compare as four numbers and their lengths, in the same order as byte by byte with
-// a prefix before the longer key, since a key and its extension by NULs differ only
-// in length.
+// Its 25 bytes (NULs after the key) are kept as three words and a byte, each with
+// its first byte the most significant: two keys then compare as four numbers and
+// their lengths, in the same order as byte by byte with a prefix before the longer
+// key, since a key and its extension by NULs differ only in length.
 class Key {
  public:
-  static constexpr std::size_t Capacity = 25;
-
-  // Makes the key of Bytes (the first 25), and returns it.
-  static Key Of(std::string_view bytes) {
-    std::array<std::uint8_t, Capacity> padded{};
-    const std::size_t n = std::min(bytes.size(), Capacity);
-    std::memcpy(padded.data(), bytes.data(), n);
-    Key key;
-    for (std::size_t w = 0; w < key.words_.size(); ++w) key.words_[w] = BigEndianWord(padded.data() + 8 * w);
-    key.last_ = padded[Capacity - 1];
-    key.length_ = static_cast<std::uint8_t>(n);
-    return key;
+  explicit Key(const KeyBlock& block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.Bytes.data());
+    for (std::size_t w = 0; w < words_.size(); ++w) words_[w] = BigEndianWord(bytes + 8 * w);
+    last_ = bytes[KeyBlock::Capacity - 1];
+    length_ = static_cast<std::uint8_t>(block.Length);
   }
 
   friend bool operator<(const Key& a, const Key& b) {
@@ -80,52 +86,56 @@ class Key {
   std::uint8_t length_ = 0;
 };
 
-// The bytes of an entry's sort key, at most 25, put together in Out.
-std::string_view KeyBytes(const DialEntry& entry, SortOrder order, std::array<char, Key::Capacity>& out) {
-  std::size_t length = 0;
-  const auto append = [&](std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), out.size() - length);
-    std::memcpy(out.data() + length, bytes.data(), n);
-    length += n;
-  };
+// The upper-cased name, or 0xFF alone for a blank one. The name is the record's
+// first 25 bytes; the block of 32 taken from the record as a whole (the number's
+// first bytes after the name) is copied and upper-cased in two steps of 16 bytes.
+void AppendNameKey(const DialEntry& entry, KeyBlock& key) {
+  static_assert(EntrySize >= 32);
+  std::array<char, 32> upper;
+  std::memcpy(upper.data(), entry.Bytes.data(), upper.size());
+  for (char& c : upper) c = UpperNameByte(c);
+  static constexpr std::array<char, KeyBlock::Capacity> Blanks = [] {
+    std::array<char, KeyBlock::Capacity> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  // NULs became blanks too: the name is blank when nothing else is left.
+  if (std::memcmp(upper.data(), Blanks.data(), Blanks.size()) == 0) return key.Append("\xFF");
+  key.Append(std::string_view(upper.data(), std::min(entry.Name().size(), KeyBlock::Capacity)));
+}
+
+KeyBlock KeyBytes(const DialEntry& entry, SortOrder order) {
+  KeyBlock key;
   const std::string_view name = entry.Name();
   switch (order) {
     case ByName:
-      if (FieldBlank(name)) {
-        append("\xFF");
-      } else {
-        length = std::min(name.size(), out.size());
-        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), out.begin(), UpperNameByte);
-      }
+      AppendNameKey(entry, key);
       break;
     case ByLastOn: {
       const std::string_view date = entry.LastOn();
       if (FieldBlank(date)) {
-        append(std::string_view("\0", 1));
-        append(name.substr(0, 24));
+        key.Append(std::string_view("\0", 1));
+        key.Append(name.substr(0, 24));
       } else {
         // YYMMDD: the two-digit year first, so no century is assumed.
-        append(date.substr(4, 2));
-        append(date.substr(0, 4));
-        append(name.substr(0, 19));
+        key.Append(date.substr(4, 2));
+        key.Append(date.substr(0, 4));
+        key.Append(name.substr(0, 19));
       }
       break;
     }
     case ByTimes: {
       const std::uint16_t times = entry.TimesCalled();
       const char count[2] = {static_cast<char>(times >> 8), static_cast<char>(times & 0xFF)};
-      append(std::string_view(count, 2));
-      append(name.substr(0, 23));
+      key.Append(std::string_view(count, 2));
+      key.Append(name.substr(0, 23));
       break;
     }
   }
-  return {out.data(), length};
+  return key;
 }
 
-Key MakeKey(const DialEntry& entry, SortOrder order) {
-  std::array<char, Key::Capacity> bytes{};
-  return Key::Of(KeyBytes(entry, order, bytes));
-}
+Key MakeKey(const DialEntry& entry, SortOrder order) { return Key(KeyBytes(entry, order)); }
 
 void Exchange(int i, int j, SortCounts* counts) {
   std::swap(Directory.Entries[static_cast<std::size_t>(i)],
@@ -211,8 +221,7 @@ tui::Text UpperName(const DialEntry& entry) {
 }
 
 tui::Text SortKey(const DialEntry& entry, SortOrder order) {
-  std::array<char, Key::Capacity> bytes{};
-  return tui::Text(KeyBytes(entry, order, bytes));
+  return tui::Text(KeyBytes(entry, order).View());
 }
 
 bool KeyLess(const tui::Text& a, const tui::Text& b) {
