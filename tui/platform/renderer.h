@@ -99,6 +99,7 @@ class Renderer {
   bool penKnown_ = false;
   bool cursorVisible_ = true;
   bool cursorVisibilityKnown_ = false;
+  std::string penDifference_, penFull_;  // SetPen's two candidates
 };
 
 }  // namespace tui::platform
