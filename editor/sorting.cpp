@@ -53,25 +53,25 @@ struct KeyBlock {
 };
 
 // A sort key held in place: a sort makes one for each entry, without an allocation.
-// Its 25 bytes (NULs after the key) are kept as three words and a byte, each with
-// its first byte the most significant: two keys then compare as four numbers and
-// their lengths, in the same order as byte by byte with a prefix before the longer
-// key, since a key and its extension by NULs differ only in length.
+// Its 25 bytes (NULs after the key) are kept as four words, each with its first
+// byte the most significant: three of eight bytes, and the last byte with the
+// key's length below it. Two keys then compare as four numbers, in the same order
+// as byte by byte with a prefix before the longer key, since a key and its
+// extension by NULs differ only in length. Four whole words also move in two
+// steps of 16 bytes when the sort exchanges keys.
 class Key {
  public:
   explicit Key(const KeyBlock& block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.Bytes.data());
-    for (std::size_t w = 0; w < words_.size(); ++w) words_[w] = BigEndianWord(bytes + 8 * w);
-    last_ = bytes[KeyBlock::Capacity - 1];
-    length_ = static_cast<std::uint8_t>(block.Length);
+    for (std::size_t w = 0; w < 3; ++w) words_[w] = BigEndianWord(bytes + 8 * w);
+    words_[3] = std::uint64_t{bytes[KeyBlock::Capacity - 1]} << 8 | block.Length;
   }
 
   friend bool operator<(const Key& a, const Key& b) {
-    if (a.words_[0] != b.words_[0]) return a.words_[0] < b.words_[0];
-    if (a.words_[1] != b.words_[1]) return a.words_[1] < b.words_[1];
-    if (a.words_[2] != b.words_[2]) return a.words_[2] < b.words_[2];
-    if (a.last_ != b.last_) return a.last_ < b.last_;
-    return a.length_ < b.length_;
+    for (std::size_t w = 0; w < 3; ++w) {
+      if (a.words_[w] != b.words_[w]) return a.words_[w] < b.words_[w];
+    }
+    return a.words_[3] < b.words_[3];
   }
 
  private:
@@ -81,9 +81,7 @@ class Key {
            std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
   }
 
-  std::array<std::uint64_t, 3> words_{};
-  std::uint8_t last_ = 0;
-  std::uint8_t length_ = 0;
+  std::array<std::uint64_t, 4> words_{};
 };
 
 // The upper-cased name, or 0xFF alone for a blank one. The name is the record's
