@@ -36,9 +36,9 @@ class FramePacer {
   Clock::time_point NextFrame(Clock::time_point now) const { return Due(now) ? now + Interval : *lastFrame_ + Interval; }
   // A wait for input begins: when it must end for the next frame, or none, when
   // it may last until input comes. It ends for the next frame while one is pending
-  // or the program keeps drawing. A loop that polls a held button may be about to
-  // draw (an arrow's repeat starts with a poll): its first quiet wait ends at the
-  // next frame too, and only the next quiet one lasts until the mouse reports.
+  // or the program keeps drawing. A loop that polls a held button may not have
+  // drawn yet on its first pass: its first quiet wait ends at the next frame too,
+  // and only the next quiet one lasts until the mouse reports.
   std::optional<Clock::time_point> WaitUntil(bool pending, bool drawing, bool held, Clock::time_point now);
   // A button went down or up: the held button's quiet is to be seen anew.
   void ButtonsChanged() { quietHold_ = false; }
