@@ -1,8 +1,7 @@
 #include "tui/text.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
 #include "tui/platform/platform.h"
 
@@ -18,21 +17,18 @@ Text IntToText(std::int32_t value, std::int16_t width) {
 }
 
 std::int32_t RealToInt(double r) {
-  // The fixed-point text with two decimals, read back without its fraction: R
-  // truncated toward zero, except that a fraction that rounds up at two decimals carries.
+  // The whole part of R written with two decimals: R truncated toward zero, except
+  // that a fraction that rounds up at two decimals carries. It rounds up when it lies
+  // above 0.995 (no double equals 0.995, and the double nearest it lies below it, so
+  // "above" is the same test on either). Beyond 2^52 a double has no fraction. A
+  // whole part outside the 32-bit range, and anything not finite, is 0.
   if (!std::isfinite(r)) return 0;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%17.2f", r);
-  std::string text(buffer);
-  if (text.size() < 3) return 0;
-  text.resize(text.size() - 3);
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str() + first, &end, 10);
-  if (end == text.c_str() + first || *end != '\0') return 0;
+  const double size = std::fabs(r);
+  if (size >= 4294967296.0) return 0;
+  const double whole = std::floor(size);
+  const double carried = whole + (size - whole > 0.995 ? 1 : 0);
+  const double value = r < 0 ? -carried : carried;
   if (value < INT32_MIN || value > INT32_MAX) return 0;
-  // "-0" reads as 0, as the text says.
   return static_cast<std::int32_t>(value);
 }
 

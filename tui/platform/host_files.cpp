@@ -82,12 +82,36 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// False when no entry of Dir can equal Name ignoring case: a name of few letters is
+// looked up in each of its other case forms, which costs less than reading the
+// directory (a switch such as "/NS" is looked up so, and "/" may be large). A name
+// with more letters is assumed to have a match.
+bool MayMatchInOtherCase(const std::string& dir, const std::string& name) {
+  constexpr std::size_t MostLettersTried = 4;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char lower = LowerAscii(name[i]);
+    if (lower >= 'a' && lower <= 'z') letters.push_back(i);
+  }
+  if (letters.size() > MostLettersTried) return true;
+  std::string form = name;
+  for (unsigned mask = 1; mask < (1u << letters.size()); ++mask) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const char c = name[letters[k]];
+      form[letters[k]] = (mask >> k) & 1u ? static_cast<char>(c ^ 0x20) : c;  // 0x20: the other case
+    }
+    if (Exists(dir + form)) return true;
+  }
+  return false;
+}
+
 // The path with its last name as the directory stores it: the exact name when it
 // exists, else the first entry equal ignoring case, else the path unchanged.
 std::string Resolve(const std::string& path) {
   const PathParts parts = SplitPath(path);
   const std::string name = parts.Name + parts.Ext;
   if (name.empty() || Exists(path)) return path;
+  if (!MayMatchInOtherCase(parts.Dir, name)) return path;
   std::vector<std::string> names;
   if (!ListDirectory(parts.Dir, names)) return path;
   for (const auto& candidate : names) {
