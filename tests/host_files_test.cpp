@@ -69,6 +69,26 @@ TEST_F(HostFilesTest, AnExactMatchWinsOverAnotherCase) {
   EXPECT_EQ(e.Name, "A.TXT");
 }
 
+// A short name is looked up in its case forms before the directory is read: a
+// match in any form is found, digits and signs kept, and a miss stays a miss.
+TEST_F(HostFilesTest, ShortNamesMatchInEveryCaseForm) {
+  for (const char* stored : {"Ns", "x1Y", "ab-c", "MoNo"}) WriteFile(dir.File(stored), stored);
+  struct Case {
+    const char* Asked;
+    const char* Found;  // "" for none
+  } cases[] = {{"NS", "Ns"}, {"ns", "Ns"}, {"X1y", "x1Y"}, {"AB-C", "ab-c"}, {"mono", "MoNo"}, {"NT", ""}, {"x2y", ""}};
+  for (const auto& c : cases) {
+    DirEntry e;
+    const DosError error = files.FindFirstEntry(dir.File(c.Asked), AttrAnyEntry, e);
+    if (*c.Found) {
+      EXPECT_EQ(error, DosOk) << c.Asked;
+      EXPECT_EQ(e.Name, c.Found) << c.Asked;
+    } else {
+      EXPECT_EQ(error, DosFileNotFound) << c.Asked;
+    }
+  }
+}
+
 TEST_F(HostFilesTest, FailuresAnswerDosErrorNumbers) {
   fs::create_directory(dir.File("sub"));
   ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0644), 0);
