@@ -136,12 +136,22 @@ class Run {
 
   // Types Key once the output is quiet; the time from the key to the last byte
   // the program wrote for it (Effect holding on the screen), -1 when it never does.
-  double KeyToLastByte(const std::string& key, const ScreenTest& effect) {
+  // Phases, when given: the time from the key to the first byte read, and the
+  // number of reads the answer came in.
+  struct Phases {
+    std::vector<double> FirstByteMs;
+    std::vector<double> Reads;
+  };
+  double KeyToLastByte(const std::string& key, const ScreenTest& effect, Phases* phases = nullptr) {
     Settle();
     const auto sent = Clock::now();
     pty_->Send(key);
     if (!pty_->WaitFor(effect, Patience)) return -1;
     Settle();
+    if (phases) {
+      phases->FirstByteMs.push_back(Milliseconds(pty_->FirstOutputAt() - sent));
+      phases->Reads.push_back(static_cast<double>(pty_->ReadsSinceSend()));
+    }
     return Milliseconds(pty_->LastOutputAt() - sent);
   }
 
@@ -257,9 +267,11 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
     const char* Name;
     std::string Key;
     std::vector<double> Ms;
+    Run::Phases Phases;
   };
-  std::vector<Sort> sorts = {{"f5", "\x1b[15~", {}}, {"f6", "\x1b[17~", {}}, {"f7", "\x1b[18~", {}}};
+  std::vector<Sort> sorts = {{"f5", "\x1b[15~", {}, {}}, {"f6", "\x1b[17~", {}, {}}, {"f7", "\x1b[18~", {}, {}}};
   std::vector<double> pages;
+  Run::Phases pagePhases;
   // A page down from the first page shows entry 19 on the first list row; a sort
   // (made from the second page) brings entry 1 back there, the notice gone.
   const ScreenTest paged = [](const VtermScreen& v) { return TopEntry(v) == 19; };
@@ -275,8 +287,8 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
     }
     for (int round = 0; round < rounds; ++round) {
       for (Sort& sort : sorts) {
-        const double page = run.KeyToLastByte(pageDown, paged);
-        const double ms = run.KeyToLastByte(sort.Key, sorted);
+        const double page = run.KeyToLastByte(pageDown, paged, &pagePhases);
+        const double ms = run.KeyToLastByte(sort.Key, sorted, &sort.Phases);
         if (page < 0 || ms < 0) {
           state.SkipWithError("a key did not show its effect");
           return;
@@ -288,9 +300,13 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
   }
   const double page = Median(pages);
   state.counters["pgdn_ms"] = page;
+  state.counters["pgdn_first_byte_ms"] = Median(pagePhases.FirstByteMs);
+  state.counters["pgdn_reads"] = Median(pagePhases.Reads);
   for (const Sort& sort : sorts) {
     state.counters[std::string(sort.Name) + "_ms"] = Median(sort.Ms);
     state.counters[std::string(sort.Name) + "_vs_pgdn"] = Median(sort.Ms) / page;
+    state.counters[std::string(sort.Name) + "_first_byte_ms"] = Median(sort.Phases.FirstByteMs);
+    state.counters[std::string(sort.Name) + "_reads"] = Median(sort.Phases.Reads);
   }
 }
 BENCHMARK(BM_SortAgainstPageDown)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -100,6 +100,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::Send(std::string_view bytes) {
+  readsSinceSend_ = 0;
   std::size_t done = 0;
   while (done < bytes.size() && master_ >= 0) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -137,6 +138,7 @@ void PtySession::Pump(int timeoutMs) {
     if (n <= 0) return;  // nothing more now, or the program closed its side (EIO)
     output_.append(buffer, static_cast<std::size_t>(n));
     lastOutputAt_ = Clock::now();
+    if (readsSinceSend_++ == 0) firstOutputAt_ = lastOutputAt_;
     screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }

@@ -86,6 +86,10 @@ class PtySession {
   long PeakRssKb() const;
   // When the last bytes of output were read.
   std::chrono::steady_clock::time_point LastOutputAt() const { return lastOutputAt_; }
+  // When the first bytes of output after the last Send were read, and in how many
+  // reads the output since then came.
+  std::chrono::steady_clock::time_point FirstOutputAt() const { return firstOutputAt_; }
+  long ReadsSinceSend() const { return readsSinceSend_; }
 
  private:
   PtySession() = default;
@@ -100,6 +104,8 @@ class PtySession {
   VtermScreen screen_;
   std::string output_;
   std::chrono::steady_clock::time_point lastOutputAt_{};
+  std::chrono::steady_clock::time_point firstOutputAt_{};
+  long readsSinceSend_ = 0;
   std::optional<int> exitCode_;
   bool signalled_ = false;
 };
