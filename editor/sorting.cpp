@@ -38,17 +38,13 @@ char UpperNameByte(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A sort key's bytes, at most 25, and NULs after them.
+// A sort key's bytes, at most 25, in a block of 32 with NULs after them: each key
+// is laid out in the block in fixed-size steps, without a loop over its bytes.
 struct KeyBlock {
   static constexpr std::size_t Capacity = 25;
-  std::array<char, Capacity> Bytes{};
-  std::size_t Length = 0;
+  std::array<char, 32> Bytes{};
+  std::size_t Length = Capacity;
 
-  void Append(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), Capacity - Length);
-    std::memcpy(Bytes.data() + Length, bytes.data(), n);
-    Length += n;
-  }
   std::string_view View() const { return {Bytes.data(), Length}; }
 };
 
@@ -84,22 +80,32 @@ class Key {
   std::array<std::uint64_t, 4> words_{};
 };
 
+// Copies the first Size bytes of a field of the record to the key's block at At.
+void Put(KeyBlock& key, std::size_t at, std::string_view field, std::size_t size) {
+  std::memcpy(key.Bytes.data() + at, field.data(), std::min(size, field.size()));
+}
+
 // The upper-cased name, or 0xFF alone for a blank one. The name is the record's
 // first 25 bytes; the block of 32 taken from the record as a whole (the number's
-// first bytes after the name) is copied and upper-cased in two steps of 16 bytes.
-void AppendNameKey(const DialEntry& entry, KeyBlock& key) {
+// first bytes after the name) is copied and upper-cased in two steps of 16 bytes,
+// and the bytes after the name are cleared again.
+void NameKey(const DialEntry& entry, KeyBlock& key) {
   static_assert(EntrySize >= 32);
-  std::array<char, 32> upper;
-  std::memcpy(upper.data(), entry.Bytes.data(), upper.size());
-  for (char& c : upper) c = UpperNameByte(c);
+  std::memcpy(key.Bytes.data(), entry.Bytes.data(), key.Bytes.size());
+  for (char& c : key.Bytes) c = UpperNameByte(c);
   static constexpr std::array<char, KeyBlock::Capacity> Blanks = [] {
     std::array<char, KeyBlock::Capacity> blanks{};
     blanks.fill(' ');
     return blanks;
   }();
   // NULs became blanks too: the name is blank when nothing else is left.
-  if (std::memcmp(upper.data(), Blanks.data(), Blanks.size()) == 0) return key.Append("\xFF");
-  key.Append(std::string_view(upper.data(), std::min(entry.Name().size(), KeyBlock::Capacity)));
+  if (std::memcmp(key.Bytes.data(), Blanks.data(), Blanks.size()) == 0) {
+    key.Bytes = {};
+    key.Bytes[0] = '\xFF';
+    key.Length = 1;
+    return;
+  }
+  std::memset(key.Bytes.data() + KeyBlock::Capacity, 0, key.Bytes.size() - KeyBlock::Capacity);
 }
 
 KeyBlock KeyBytes(const DialEntry& entry, SortOrder order) {
@@ -107,26 +113,25 @@ KeyBlock KeyBytes(const DialEntry& entry, SortOrder order) {
   const std::string_view name = entry.Name();
   switch (order) {
     case ByName:
-      AppendNameKey(entry, key);
+      NameKey(entry, key);
       break;
     case ByLastOn: {
       const std::string_view date = entry.LastOn();
       if (FieldBlank(date)) {
-        key.Append(std::string_view("\0", 1));
-        key.Append(name.substr(0, 24));
+        Put(key, 1, name, 24);  // a NUL first, then the name
       } else {
         // YYMMDD: the two-digit year first, so no century is assumed.
-        key.Append(date.substr(4, 2));
-        key.Append(date.substr(0, 4));
-        key.Append(name.substr(0, 19));
+        Put(key, 0, date.substr(4), 2);
+        Put(key, 2, date, 4);
+        Put(key, 6, name, 19);
       }
       break;
     }
     case ByTimes: {
       const std::uint16_t times = entry.TimesCalled();
-      const char count[2] = {static_cast<char>(times >> 8), static_cast<char>(times & 0xFF)};
-      key.Append(std::string_view(count, 2));
-      key.Append(name.substr(0, 23));
+      key.Bytes[0] = static_cast<char>(times >> 8);
+      key.Bytes[1] = static_cast<char>(times & 0xFF);
+      Put(key, 2, name, 23);
       break;
     }
   }
@@ -170,6 +175,7 @@ class KeyedRange {
     if (counts_) ++counts_->Comparisons;
     return a < b;
   }
+
   const Key& KeyAt(int i) const { return keys_[static_cast<std::size_t>(i - first_)]; }
   void Swap(int i, int j) {
     Exchange(i, j, counts_);
