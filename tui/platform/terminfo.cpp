@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -99,11 +98,14 @@ int ColoursOfEntry(const std::string& entry) {
 
 int TerminfoColours(const std::string& term, const TerminfoPlaces& places) {
   if (term.empty() || term == "." || term == ".." || term.find('/') != std::string::npos) return -1;
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  // Two hex digits by hand: the first call of printf brings its code in, which
+  // the start need not wait for.
+  const auto first = static_cast<unsigned char>(term[0]);
+  const char* const digits = "0123456789abcdef";
+  const std::string hex{digits[first >> 4], digits[first & 0xF]};
   for (const std::string& dir : places.Directories()) {
     // ncurses files entries by their first letter, or (on some systems) its hex code.
-    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+    for (const std::string& sub : {std::string(1, term[0]), hex}) {
       const std::string entry = ReadEntryFile(dir + "/" + sub + "/" + term);
       if (!entry.empty()) return ColoursOfEntry(entry);
     }
