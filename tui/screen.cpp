@@ -12,10 +12,10 @@ platform::CellBuffer& Cells() { return platform::Host().Screen(); }
 
 // The cell at linear index Index, as the rectangle operations walk the screen: a
 // rectangle that reaches past column 80 runs on into the next row.
-void SetAttrAt(int index, std::uint8_t attr) {
-  ScreenCell cell = Cells().Get(index);
+void SetAttrAt(platform::CellBuffer& cells, int index, std::uint8_t attr) {
+  ScreenCell cell = cells.Get(index);
   cell.Attr = attr;
-  Cells().Set(index, cell);
+  cells.Set(index, cell);
 }
 
 }  // namespace
@@ -25,25 +25,29 @@ void WriteAt(int row, int col, std::uint8_t attr, std::string_view text) {
   // (a centred text wider than the screen) is not written either.
   if (row < 1 || row > platform::ScreenRows) return;
   const int start = platform::CellBuffer::Index(row, 1);
+  // The screen is asked for once per text, not once per character.
+  platform::CellBuffer& cells = Cells();
   for (std::size_t k = 0; k < text.size(); ++k) {
     const int column = col + static_cast<int>(k);
     if (column > platform::ScreenCols) break;
     if (column < 1) continue;
-    Cells().Set(start + column - 1, ScreenCell{static_cast<std::uint8_t>(text[k]), attr});
+    cells.Set(start + column - 1, ScreenCell{static_cast<std::uint8_t>(text[k]), attr});
   }
 }
 
 void FillAttr(int row, int col, int height, int width, std::uint8_t attr) {
+  platform::CellBuffer& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
-    for (int c = 0; c < width; ++c) SetAttrAt(start + c, attr);
+    for (int c = 0; c < width; ++c) SetAttrAt(cells, start + c, attr);
   }
 }
 
 void FillCells(int row, int col, int height, int width, std::uint8_t attr, std::uint8_t ch) {
+  platform::CellBuffer& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
-    for (int c = 0; c < width; ++c) Cells().Set(start + c, ScreenCell{ch, attr});
+    for (int c = 0; c < width; ++c) cells.Set(start + c, ScreenCell{ch, attr});
   }
 }
 
@@ -103,11 +107,12 @@ void SaveRegion(int row, int col, int height, int width, Snapshot& snapshot) {
     snapshot.Cells = Cells().Cells();
     return;
   }
+  const platform::CellBuffer& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
       if (index >= 0 && index < platform::ScreenCellCount)
-        snapshot.Cells[static_cast<std::size_t>(index)] = Cells().Get(index);
+        snapshot.Cells[static_cast<std::size_t>(index)] = cells.Get(index);
     }
   }
 }
@@ -117,11 +122,12 @@ void RestoreRegion(int row, int col, int height, int width, const Snapshot& snap
     Cells().Cells() = snapshot.Cells;
     return;
   }
+  platform::CellBuffer& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
       if (index >= 0 && index < platform::ScreenCellCount)
-        Cells().Set(index, snapshot.Cells[static_cast<std::size_t>(index)]);
+        cells.Set(index, snapshot.Cells[static_cast<std::size_t>(index)]);
     }
   }
 }

@@ -224,6 +224,11 @@ void Renderer::MoveTo(std::string& out, int row, int col, const CellBuffer& cell
 
 std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor) {
   std::string out;
+  RenderOnto(out, cells, cursor);
+  return out;
+}
+
+void Renderer::RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor) {
   const bool cellsChanged = Damaged(cells);
   const bool wantVisible = cursor.Visible;
   // The cursor stays out of sight while cells are drawn, so it never flickers
@@ -256,7 +261,6 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
     cursorVisible_ = wantVisible;
     cursorVisibilityKnown_ = true;
   }
-  return out;
 }
 
 }  // namespace tui::platform

@@ -78,6 +78,9 @@ class Renderer {
   bool Damaged(const CellBuffer& cells) const;
   // The bytes that make the terminal show Cells and the cursor.
   std::string Render(const CellBuffer& cells, const CursorState& cursor);
+  // The same bytes added to the end of Out, so a buffer kept from frame to frame
+  // holds them without growing again.
+  void RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor);
 
   ColourMode Mode() const { return mode_; }
 

@@ -148,19 +148,32 @@ void Terminal::PlaceCursor(int row, int col) {
 // --- Output ----------------------------------------------------------------
 
 void Terminal::Flush() {
-  std::string out = std::exchange(pendingScreen_, {});
-  out += std::exchange(pendingControl_, {});
+  // One buffer, kept from flush to flush, takes the whole write.
+  std::string& out = output_;
+  out.clear();
+  out += pendingScreen_;
+  out += pendingControl_;
+  pendingScreen_.clear();
+  pendingControl_.clear();
   if (!tooSmall_) {
-    std::string frame = CursorShapeChange();
-    frame += renderer_.Render(screen_, cursor_);
-    // The frame goes out in one write, whole between the marks.
-    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
-    out += frame;
+    const std::string shapeChange = CursorShapeChange();
+    AppendFrame(out, shapeChange);
   }
   // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
   if (out.empty()) return;
   WriteAll(out);
   pacer_.Sent(Clock::now());
+}
+
+void Terminal::AppendFrame(std::string& out, std::string_view before) {
+  const std::size_t start = out.size();
+  if (caps_.SynchronizedUpdates) out += FrameBegin;
+  const std::size_t body = out.size();
+  out += before;
+  renderer_.RenderOnto(out, screen_, cursor_);
+  // The frame goes out in one write, whole between the marks; no frame, no marks.
+  if (out.size() == body) out.resize(start);
+  else if (caps_.SynchronizedUpdates) out += FrameEnd;
 }
 
 bool Terminal::FramePending() const {
@@ -465,11 +478,7 @@ void Terminal::Restore() {
   std::string out = std::exchange(pendingScreen_, {});
   // The last screen (the farewell wipe's end) is shown on the program's own screen
   // before the shell's comes back.
-  if (caps_.AlternateScreen && !tooSmall_) {
-    std::string frame = renderer_.Render(screen_, cursor_);
-    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
-    out += frame;
-  }
+  if (caps_.AlternateScreen && !tooSmall_) AppendFrame(out, "");
   out += GiveBack();
   if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";
   WriteAll(out);

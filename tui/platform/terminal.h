@@ -97,6 +97,9 @@ class Terminal final : public Platform {
 
   void Flush();
   std::string CursorShapeChange();
+  // Before and the cells' changes added to Out as one frame, between the marks of
+  // a synchronized update where the terminal takes them; nothing when nothing changed.
+  void AppendFrame(std::string& out, std::string_view before);
   // Whether drawn cells or mode changes wait to go out.
   bool FramePending() const;
   void FlushIfFrameDue();
@@ -124,6 +127,7 @@ class Terminal final : public Platform {
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told
   // The screen taken and cleared, and the notice of a terminal too small: these go
   // out first with the next write, the next flush's or the last one's.
+  std::string output_;  // the bytes of a flush, in a buffer that keeps its size
   std::string pendingScreen_;
   std::string pendingControl_;  // mode changes that go out with the next flush
   FramePacer pacer_;
