@@ -53,8 +53,11 @@ struct KeyBlock {
 // byte the most significant: three of eight bytes, and the last byte with the
 // key's length below it. Two keys then compare as four numbers, in the same order
 // as byte by byte with a prefix before the longer key, since a key and its
-// extension by NULs differ only in length. Four whole words also move in two
-// steps of 16 bytes when the sort exchanges keys.
+// extension by NULs differ only in length. The first two words are compared as one
+// 128-bit number: names that share their first eight bytes are common, and one
+// comparison without a branch between the words costs no mispredicted jump on
+// them. Four whole words also move in two steps of 16 bytes when the sort
+// exchanges keys.
 class Key {
  public:
   explicit Key(const KeyBlock& block) {
@@ -64,13 +67,15 @@ class Key {
   }
 
   friend bool operator<(const Key& a, const Key& b) {
-    for (std::size_t w = 0; w < 3; ++w) {
-      if (a.words_[w] != b.words_[w]) return a.words_[w] < b.words_[w];
-    }
-    return a.words_[3] < b.words_[3];
+    const Wide aHigh = a.Half(0), bHigh = b.Half(0);
+    if (aHigh != bHigh) return aHigh < bHigh;
+    return a.Half(1) < b.Half(1);
   }
 
  private:
+  __extension__ using Wide = unsigned __int128;
+  Wide Half(std::size_t h) const { return Wide{words_[2 * h]} << 64 | words_[2 * h + 1]; }
+
   static std::uint64_t BigEndianWord(const std::uint8_t* p) {
     return std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
            std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
