@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/directory_layout.h"
+#include "tui/host.h"
 
 namespace editor {
 
@@ -44,6 +46,11 @@ struct DialEntry {
 struct EntryTable {
   std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
   std::int16_t Count = 0;
+  // The file as it was loaded: every byte (those after the counted entries are saved
+  // after them, unchanged) and its size and time, so that a save can tell whether
+  // another program has written the file since.
+  std::vector<std::uint8_t> Loaded;
+  tui::FileStatus LoadedStatus;
 };
 
 extern EntryTable Directory;
@@ -53,7 +60,8 @@ extern std::string DirectoryPath;
 
 // Reads the directory; on any failure shows its message and ends the program.
 void LoadDirectory();
-// Saves the entries in table order behind a backup copy.
+// Saves the entries in table order behind a backup copy, after asking when another
+// program has changed the file since it was loaded.
 void SaveDirectory();
 // Copies Source to Dest (a directory takes the copy under the source's name).
 bool CopyFile(const std::string& source, const std::string& dest);

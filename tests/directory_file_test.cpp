@@ -243,21 +243,27 @@ class SaveTest : public DirectoryFileTest {
   std::string Backup() const { return dir.File("TELIX.BAK"); }
 };
 
-TEST_F(SaveTest, SavingWritesHeaderAndCountedEntriesBehindABackupOfTheOldFile) {
+// The bytes after the counted entries (spare records, another program's data) stay,
+// byte for byte, after the entries in their new order.
+TEST_F(SaveTest, SavingWritesHeaderEntriesAndTheBytesAfterThemBehindABackupOfTheOldFile) {
   const std::string old = DirectoryBytes(3, 3, 100);
   LoadFile(old);
+  std::swap(Directory.Entries[1], Directory.Entries[3]);
   fs::permissions(DirectoryPath, fs::perms(0640));
   WriteFile(Backup(), "an older backup");
   EXPECT_EQ(Save(), 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize + 3 * EntrySize)));
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) +
+                                                     Record(old, 1) + old.substr(HeaderSize + 3 * EntrySize)));
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
   EXPECT_EQ(fs::status(DirectoryPath).permissions(), fs::perms(0640));
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));
 }
 
 // The backup and the new file each reach the disk after their last write and before
-// the rename gives them their name: a power cut never leaves an empty file there.
-TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
+// they get a name and the rename gives them theirs, and the directory follows the
+// rename: a power cut never leaves an empty file there, nor the old name. Each has
+// its owner before it is written.
+TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRename) {
   LoadFile(DirectoryBytes(60, 60));
   std::swap(Directory.Entries[1], Directory.Entries[2]);
   const FaultyFiles& files = InjectFaults({});
@@ -268,11 +274,13 @@ TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
     for (const std::string& entry : files.Log) {
       const auto blank = entry.find(' ');
       const std::string file = entry.substr(blank + 1);
-      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(entry.substr(0, blank));
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name || entry == "SyncDirectory " + name)
+        ops.push_back(entry.substr(0, blank));
     }
-    ASSERT_GE(ops.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(ops.end() - 5, ops.end()),
-              (std::vector<std::string>{"Write", "Flush", "Close", "CopyPermissions", "Rename"}));
+    ASSERT_GE(ops.size(), 7u);
+    EXPECT_EQ(ops.front(), "KeepOwner");
+    EXPECT_EQ(std::vector<std::string>(ops.end() - 6, ops.end()),
+              (std::vector<std::string>{"Write", "Flush", "Link", "Close", "Rename", "SyncDirectory"}));
   }
 }
 
@@ -382,7 +390,8 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"rename refused", {"Rename", "TELIX.FON", DosAccessDenied}, DosAccessDenied},
+      {"link error", {"Link", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"rename error", {"Rename", "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -406,7 +415,8 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   std::swap(Directory.Entries[1], Directory.Entries[3]);
   InjectFaults({{"Temp", "TELIX"}});
   EXPECT_EQ(Save(), 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) + Record(old, 1)));
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) +
+                                                     Record(old, 1) + old.substr(HeaderSize + 3 * EntrySize)));
   // The backup was written in place too.
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
 

@@ -27,4 +27,10 @@ std::string Cp437FromHostText(std::string_view text, char unknown) {
   return platform::Utf8ToCp437(text, unknown);
 }
 
+std::string HostTextFromCp437(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) utf8 += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return utf8;
+}
+
 }  // namespace tui

@@ -13,6 +13,7 @@ namespace tui {
 
 using platform::DirEntry;
 using platform::DosError;
+using platform::FileStatus;
 using platform::Files;
 using platform::PathParts;
 using enum platform::DosError;
@@ -34,5 +35,8 @@ Files& FileServices();
 // as its glyph; one without a glyph, a control character or a malformed byte as
 // Unknown.
 std::string Cp437FromHostText(std::string_view text, char unknown);
+// Code page 437 text as the host's text (UTF-8): each code as its glyph, so the
+// result holds no control character.
+std::string HostTextFromCp437(std::string_view text);
 
 }  // namespace tui

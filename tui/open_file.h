@@ -2,6 +2,9 @@
 // closed before; only an explicit Close reports how the close went.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tui/host.h"
 
 namespace tui {
@@ -24,5 +27,9 @@ class OpenFile {
  private:
   Files::Handle handle_ = Files::NoHandle;
 };
+
+// Reads the file from its position to its end, appending to Bytes; on an error
+// Bytes keeps what came before it.
+DosError ReadToEnd(Files::Handle handle, std::vector<std::uint8_t>& bytes);
 
 }  // namespace tui
