@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,14 +65,27 @@ std::vector<std::string> SortedRecords(const std::string& file, int count) {
   return records;
 }
 
-// The directory file after the program ended: the old bytes, or the old header and a
-// permutation of the old records and nothing else.
+// The directory file after the program ended: the old bytes, or the old header, a
+// permutation of the old records and the old bytes after them.
 void ExpectOldOrCompleteNew(const std::string& now, const std::string& old, int count) {
   if (now == old) return;
-  const std::size_t size = HeaderSize + EntrySize * static_cast<std::size_t>(count);
-  ASSERT_EQ(now.size(), size) << "neither the old file nor a complete new one";
+  const std::size_t counted = HeaderSize + EntrySize * static_cast<std::size_t>(count);
+  ASSERT_EQ(now.size(), old.size()) << "neither the old file nor a complete new one";
   EXPECT_EQ(now.substr(0, HeaderSize), old.substr(0, HeaderSize));
   EXPECT_EQ(SortedRecords(now, count), SortedRecords(old, count)) << "the records are not the old ones";
+  EXPECT_TRUE(now.substr(counted) == old.substr(counted)) << "the bytes after the entries changed";
+}
+
+// Whether the program holds a file open in Dir other than Kept: a new file being
+// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
+bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
+  }
+  return false;
 }
 
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
@@ -84,8 +98,9 @@ TEST_P(FaultMatrix, StoppedCleanly) {
   const FaultCase& c = GetParam();
   const int count = Saving(c.When) ? 999 : 30;
   std::string old = MakeDirectory(count, !Saving(c.When));
-  // Bytes beyond the counted entries are copied into the backup but not saved: a long
-  // tail keeps the backup copy going long enough to stop the program in the middle.
+  // Bytes beyond the counted entries are copied into the backup and kept by the save:
+  // a long tail keeps the backup copy going long enough to stop the program in the
+  // middle.
   if (c.When == State::BackupUnderWay) old += std::string(48u << 20, '\x7E');
   WriteFile(File(), old);
 
@@ -127,12 +142,11 @@ TEST_P(FaultMatrix, StoppedCleanly) {
     std::printf("[ idle ] %s: %.3f s CPU in 2 s\n", StateName(c.When).c_str(), cpu);
   }
   if (c.When == State::BackupUnderWay) {
-    // Stopped once the backup's temporary file is there.
+    // Stopped once the backup's new file is open.
     const auto until = std::chrono::steady_clock::now() + 10s;
     bool copying = false;
     while (!copying && std::chrono::steady_clock::now() < until) {
-      for (const auto& name : DirectoryNames(dir_.Path().string()))
-        if (name != "TELIX.FON" && name != "TELIX.BAK") copying = true;
+      copying = WritesANewFileIn(s->Pid(), std::filesystem::canonical(dir_.Path()).string(), File());
       if (!copying) std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(copying) << "the backup copy was not seen";
