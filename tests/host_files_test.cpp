@@ -213,8 +213,9 @@ TEST_F(HostFilesTest, ALinkIsFollowedOnlyThroughLinkTarget) {
   EXPECT_EQ(files.Status(dir.File("missing"), status), DosFileNotFound);
 
   Files::Handle h = Files::NoHandle;
-  EXPECT_EQ(files.OpenForRewrite(dir.File("TELIX.FON"), h), DosAccessDenied);
-  EXPECT_EQ(files.OpenForRewrite(dir.File("DANGLING"), h), DosAccessDenied);
+  bool created = false;
+  EXPECT_EQ(files.OpenForRewrite(dir.File("TELIX.FON"), h, created), DosAccessDenied);
+  EXPECT_EQ(files.OpenForRewrite(dir.File("DANGLING"), h, created), DosAccessDenied);
   EXPECT_FALSE(fs::exists(dir.Path() / "nowhere")) << "a rewrite never creates a link's target";
   std::string temporary;
   bool named = false;
@@ -231,7 +232,9 @@ TEST_F(HostFilesTest, ALinkIsFollowedOnlyThroughLinkTarget) {
 TEST_F(HostFilesTest, OpenForRewriteNeverTruncatesAndSetSizeCuts) {
   WriteFile(dir.File("file"), "0123456789");
   Files::Handle h = Files::NoHandle;
-  ASSERT_EQ(files.OpenForRewrite(dir.File("FILE"), h), DosOk);
+  bool created = true;
+  ASSERT_EQ(files.OpenForRewrite(dir.File("FILE"), h, created), DosOk);
+  EXPECT_FALSE(created);
   std::size_t moved = 0;
   EXPECT_EQ(files.Write(h, "ab", 2, moved), DosOk);
   EXPECT_EQ(ReadFile(dir.File("file")), "ab23456789");
@@ -240,11 +243,12 @@ TEST_F(HostFilesTest, OpenForRewriteNeverTruncatesAndSetSizeCuts) {
   EXPECT_EQ(files.Write(h, "X", 1, moved), DosOk);
   EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_EQ(ReadFile(dir.File("file")), "aX23");
-  ASSERT_EQ(files.OpenForRewrite(dir.File("new"), h), DosOk);
+  ASSERT_EQ(files.OpenForRewrite(dir.File("new"), h, created), DosOk);
+  EXPECT_TRUE(created);
   EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_TRUE(fs::exists(dir.Path() / "new"));
   fs::create_directory(dir.Path() / "sub");
-  EXPECT_EQ(files.OpenForRewrite(dir.File("sub"), h), DosAccessDenied);
+  EXPECT_EQ(files.OpenForRewrite(dir.File("sub"), h, created), DosAccessDenied);
   EXPECT_EQ(files.Seek(h, 0), DosInvalidHandle);
 }
 

@@ -20,15 +20,14 @@ DosError TemporaryFile::CreateBeside() {
 
 DosError TemporaryFile::CreateInPlace() {
   Files& files = FileServices();
-  FileStatus status;
-  created_ = files.Status(target_, status) != DosOk;
   path_ = target_;
   inPlace_ = true;
   refused_ = false;
   position_ = touchedEnd_ = 0;
   resized_ = false;
   old_.clear();
-  DosError error = files.OpenForRewrite(target_, file_.Handle());
+  created_ = false;
+  DosError error = files.OpenForRewrite(target_, file_.Handle(), created_);
   owned_ = error == DosOk;
   if (error == DosOk) error = ReadToEnd(file_.Handle(), old_);
   if (error == DosOk) error = files.Seek(file_.Handle(), 0);
@@ -86,7 +85,8 @@ DosError TemporaryFile::CommitInPlace() {
 
 DosError TemporaryFile::PutBackOldBytes() {
   Files& files = FileServices();
-  DosError error = file_.IsOpen() ? DosOk : files.OpenForRewrite(path_, file_.Handle());
+  bool created = false;
+  DosError error = file_.IsOpen() ? DosOk : files.OpenForRewrite(path_, file_.Handle(), created);
   // Only the bytes the writes reached are written again, so a write that failed at a
   // size limit is undone below that limit; after a change of size, all of them.
   const std::uint64_t end = resized_ ? old_.size() : std::min<std::uint64_t>(touchedEnd_, old_.size());

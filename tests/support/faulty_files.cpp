@@ -64,8 +64,8 @@ DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
   return Track(error, handle, path);
 }
 
-DosError FaultyFiles::OpenForRewrite(const std::string& path, Handle& handle) {
-  const DosError error = ForwardingFiles::OpenForRewrite(path, handle);
+DosError FaultyFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
+  const DosError error = ForwardingFiles::OpenForRewrite(path, handle, created);
   return Track(error, handle, path);
 }
 

@@ -38,7 +38,7 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   DosError Create(const std::string& path, Handle& handle) override;
   DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
   DosError Close(Handle handle) override;
-  DosError OpenForRewrite(const std::string& path, Handle& handle) override;
+  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
   DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
                                  bool& named) override;
 

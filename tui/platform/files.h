@@ -121,9 +121,9 @@ class Files {
   // the owner or the group could not be (the group is kept where the owner alone
   // cannot be).
   [[nodiscard]] virtual DosError KeepOwner(Handle handle, const std::string& of) = 0;
-  // Opens an ordinary file for reading and writing, created when missing and never
-  // truncated. A symbolic link at Path is refused, never followed.
-  [[nodiscard]] virtual DosError OpenForRewrite(const std::string& path, Handle& handle) = 0;
+  // Opens an ordinary file for reading and writing, never truncated, and creates it
+  // when missing (Created tells). A symbolic link at Path is refused, never followed.
+  [[nodiscard]] virtual DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) = 0;
   // Moves the file position to Offset bytes from the start.
   [[nodiscard]] virtual DosError Seek(Handle handle, std::uint64_t offset) = 0;
   // Cuts or extends the file to Size bytes.

@@ -78,9 +78,9 @@ DosError ForwardingFiles::KeepOwner(Handle handle, const std::string& of) {
   return inner_->KeepOwner(handle, of);
 }
 
-DosError ForwardingFiles::OpenForRewrite(const std::string& path, Handle& handle) {
+DosError ForwardingFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
   if (const DosError error = Before({FileOp::OpenForRewrite, path}); error != DosOk) return error;
-  return inner_->OpenForRewrite(path, handle);
+  return inner_->OpenForRewrite(path, handle, created);
 }
 
 DosError ForwardingFiles::Seek(Handle handle, std::uint64_t offset) {

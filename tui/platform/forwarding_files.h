@@ -51,7 +51,7 @@ class ForwardingFiles : public Files {
   DosError Link(Handle handle, const std::string& temporaryPath) override;
   DosError RemoveStaleTemporaries(const std::string& path) override;
   DosError KeepOwner(Handle handle, const std::string& of) override;
-  DosError OpenForRewrite(const std::string& path, Handle& handle) override;
+  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
   DosError Seek(Handle handle, std::uint64_t offset) override;
   DosError SetSize(Handle handle, std::uint64_t size) override;
   DosError Flush(Handle handle) override;

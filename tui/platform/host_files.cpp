@@ -422,13 +422,18 @@ DosError HostFiles::KeepOwner(Handle handle, const std::string& of) {
   return error;
 }
 
-DosError HostFiles::OpenForRewrite(const std::string& path, Handle& handle) {
+DosError HostFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
   handle = NoHandle;
+  created = false;
   const std::string actual = Resolve(path);
   struct stat st{};
   if (lstat(actual.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return DosAccessDenied;
   int fd = -1;
-  const DosError error = OpenRegular(actual, O_RDWR | O_CREAT | O_NOFOLLOW, fd);
+  DosError error = OpenRegular(actual, O_RDWR | O_NOFOLLOW, fd);
+  if (error == DosFileNotFound) {
+    error = OpenRegular(actual, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
+    created = error == DosOk;
+  }
   // A link put there since the look above is refused all the same.
   if (error == DosPathNotFound && errno == ELOOP) return DosAccessDenied;
   return error != DosOk ? error : Adopt(fd, handle);
