@@ -1,5 +1,7 @@
 #include "tui/open_file.h"
 
+#include <array>
+
 namespace tui {
 
 DosError OpenFile::Close() {
@@ -10,14 +12,12 @@ DosError OpenFile::Close() {
 }
 
 DosError ReadToEnd(Files::Handle handle, std::vector<std::uint8_t>& bytes) {
-  constexpr std::size_t BlockSize = 64 * 1024;
+  std::array<std::uint8_t, 16 * 1024> block;
   for (;;) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + BlockSize);
     std::size_t moved = 0;
-    const DosError error = FileServices().Read(handle, bytes.data() + at, BlockSize, moved);
-    bytes.resize(at + (error == DosOk ? moved : 0));
+    const DosError error = FileServices().Read(handle, block.data(), block.size(), moved);
     if (error != DosOk || moved == 0) return error;
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(moved));
   }
 }
 

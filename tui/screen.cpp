@@ -12,10 +12,10 @@ platform::CellBuffer& Cells() { return platform::Host().Screen(); }
 
 // The cell at linear index Index, as the rectangle operations walk the screen: a
 // rectangle that reaches past column 80 runs on into the next row.
-void SetAttrAt(int index, std::uint8_t attr) {
-  ScreenCell cell = Cells().Get(index);
+void SetAttrAt(platform::CellBuffer& cells, int index, std::uint8_t attr) {
+  ScreenCell cell = cells.Get(index);
   cell.Attr = attr;
-  Cells().Set(index, cell);
+  cells.Set(index, cell);
 }
 
 }  // namespace
@@ -24,26 +24,29 @@ void WriteAt(int row, int col, std::uint8_t attr, std::string_view text) {
   // The text never wraps: it stops after column 80, and a part left of column 1
   // (a centred text wider than the screen) is not written either.
   if (row < 1 || row > platform::ScreenRows) return;
+  auto& cells = Cells();
   const int start = platform::CellBuffer::Index(row, 1);
   for (std::size_t k = 0; k < text.size(); ++k) {
     const int column = col + static_cast<int>(k);
     if (column > platform::ScreenCols) break;
     if (column < 1) continue;
-    Cells().Set(start + column - 1, ScreenCell{static_cast<std::uint8_t>(text[k]), attr});
+    cells.Set(start + column - 1, ScreenCell{static_cast<std::uint8_t>(text[k]), attr});
   }
 }
 
 void FillAttr(int row, int col, int height, int width, std::uint8_t attr) {
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
-    for (int c = 0; c < width; ++c) SetAttrAt(start + c, attr);
+    for (int c = 0; c < width; ++c) SetAttrAt(cells, start + c, attr);
   }
 }
 
 void FillCells(int row, int col, int height, int width, std::uint8_t attr, std::uint8_t ch) {
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
-    for (int c = 0; c < width; ++c) Cells().Set(start + c, ScreenCell{ch, attr});
+    for (int c = 0; c < width; ++c) cells.Set(start + c, ScreenCell{ch, attr});
   }
 }
 
@@ -90,38 +93,43 @@ void GotoRowCol(int row, int col) { platform::Host().PlaceCursor(row, col); }
 void SaveRegion(int row, int col, int height, int width, Snapshot& snapshot) {
   snapshot.Width = platform::ScreenCols;
   snapshot.Height = platform::ScreenRows;
+  const auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
       if (index >= 0 && index < platform::ScreenCellCount)
-        snapshot.Cells[static_cast<std::size_t>(index)] = Cells().Get(index);
+        snapshot.Cells[static_cast<std::size_t>(index)] = cells.Get(index);
     }
   }
 }
 
 void RestoreRegion(int row, int col, int height, int width, const Snapshot& snapshot) {
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
       if (index >= 0 && index < platform::ScreenCellCount)
-        Cells().Set(index, snapshot.Cells[static_cast<std::size_t>(index)]);
+        cells.Set(index, snapshot.Cells[static_cast<std::size_t>(index)]);
     }
   }
 }
 
+// The whole screen is saved and restored in one copy.
 void PushScreen() {
   auto snapshot = std::make_unique<Snapshot>();
   snapshot->Next = std::move(SnapshotStack);
   SnapshotStack = std::move(snapshot);
   Mouse.Hide();
-  SaveRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
+  SnapshotStack->Width = platform::ScreenCols;
+  SnapshotStack->Height = platform::ScreenRows;
+  SnapshotStack->Cells = Cells().Cells();
   Mouse.Show();
 }
 
 void PopScreen() {
   if (!SnapshotStack) return;
   Mouse.Hide();
-  RestoreRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
+  Cells().Cells() = SnapshotStack->Cells;
   Mouse.Show();
   SnapshotStack = std::move(SnapshotStack->Next);
 }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,55 +16,11 @@
 #include <system_error>
 #include <vector>
 
+#include "tui/platform/file_names.h"
+
 namespace tui::platform {
 
-PathParts SplitPath(const std::string& path) {
-  PathParts parts;
-  const auto slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  parts.Dir = path.substr(0, nameStart);
-  const auto dot = path.find('.', nameStart);
-  parts.Name = path.substr(nameStart, dot == std::string::npos ? std::string::npos : dot - nameStart);
-  if (dot != std::string::npos) parts.Ext = path.substr(dot);
-  return parts;
-}
-
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-// "*" matches any run of characters and "?" any one, ignoring ASCII case. "*.*" is
-// every name, with or without a dot, as on DOS.
-bool MatchesWildcard(const std::string& pattern, const std::string& name) {
-  if (pattern == "*.*") return true;
-  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 // The directory part to hand to opendir: "." for a bare name.
 std::string ListedDir(const std::string& dirPart) { return dirPart.empty() ? "." : dirPart; }
@@ -157,12 +112,6 @@ std::uint8_t AttributesOf(const std::string& path, const std::string& name) {
   return attr;
 }
 
-// Entries with the hidden, system or directory bit are found only when the mask has it.
-bool FitsMask(std::uint8_t attr, std::uint8_t mask) {
-  constexpr std::uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
-  return (attr & special & ~mask) == 0;
-}
-
 // Opens an ordinary file without blocking on a FIFO or device, then restores
 // blocking mode. Anything else is refused with "access denied".
 DosError OpenRegular(const std::string& path, int flags, int& fd) {
@@ -182,29 +131,15 @@ DosError OpenRegular(const std::string& path, int flags, int& fd) {
 }
 
 
-// Temporary files of a name: "." + the name + "." + six letters or digits.
-std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
-constexpr std::size_t TemporarySuffixLength = 6;
-constexpr char SuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool IsTemporaryName(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + TemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
+// Six letters or digits that no one can guess.
 std::string RandomSuffix() {
-  unsigned char bytes[TemporarySuffixLength] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
     // No random source: the time and the process still make a name unlikely to be taken.
-    const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      static_cast<std::uint64_t>(getpid());
-    for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> (8 * i));
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<std::uint64_t>(getpid()) << 40);
   }
-  std::string suffix;
-  for (const unsigned char b : bytes) suffix.push_back(SuffixLetters[b % (sizeof SuffixLetters - 1)]);
-  return suffix;
+  return TemporarySuffix(bits);
 }
 
 // A nameless file can be given a name only through /proc/self/fd (linkat with
