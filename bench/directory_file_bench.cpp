@@ -1,7 +1,9 @@
-// Load and save of a full directory (999 entries, 85,978 bytes) on the headless
-// platform with real files in a temporary directory. The save includes the backup
-// copy in 2048-byte blocks, the new file written beside the old one, its flush to
-// the disk and the rename.
+// Load, backup and save of a full directory (999 entries, 85,978 bytes) on the
+// headless platform with real files in a temporary directory. The load keeps the
+// file's bytes and its size and time; the save first compares the file on disk with
+// them, then makes the backup copy in 2048-byte blocks, writes the new file beside
+// the old one (nameless until linked) with the old one's owner, group and mode,
+// flushes it to the disk, renames it and flushes the directory (the backup the same).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

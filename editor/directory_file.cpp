@@ -68,7 +68,7 @@ bool ReadWholeFile(std::vector<std::uint8_t>& bytes, FileStatus& status) {
   OpenFile file;
   const bool read = FileServices().Status(DirectoryPath, status) == DosOk &&
                     FileServices().Open(DirectoryPath, file.Handle()) == DosOk &&
-                    tui::ReadToEnd(file.Handle(), bytes) == DosOk;
+                    tui::ReadToEnd(file.Handle(), bytes, status.Size) == DosOk;
   file.CloseAfterReading();
   return read;
 }

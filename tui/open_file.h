@@ -29,7 +29,8 @@ class OpenFile {
 };
 
 // Reads the file from its position to its end, appending to Bytes; on an error
-// Bytes keeps what came before it.
-DosError ReadToEnd(Files::Handle handle, std::vector<std::uint8_t>& bytes);
+// Bytes keeps what came before it. SizeHint, the size the file is thought to have,
+// lets one read take it all.
+DosError ReadToEnd(Files::Handle handle, std::vector<std::uint8_t>& bytes, std::uint64_t sizeHint = 0);
 
 }  // namespace tui
