@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "editor/entry_list.h"
+#include "editor/batch_report.h"
 #include "editor/finish.h"
 #include "tui/globals.h"
 #include "tui/host.h"
@@ -13,6 +13,7 @@
 #include "tui/open_file.h"
 #include "tui/paths.h"
 #include "tui/temporary_file.h"
+#include "tui/text.h"
 
 namespace editor {
 
@@ -45,22 +46,28 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
-// The directory file's name as the messages show it: as the path line shows the
-// path, so no byte of it reaches the terminal as a control sequence.
-std::string ShownName() { return PathForDisplay(tui::NameExtOf(DirectoryPath)); }
-
-// A path in a report on standard error: as the path line shows it, in the host's
-// text, so the report holds no control character.
-std::string ShownPath(const std::string& path) { return tui::HostTextFromCp437(PathForDisplay(path)); }
+// The file's name and extension as the messages show it, in code page 437 as the
+// path line shows a path: a control character as "?", so none reaches the terminal.
+std::string ShownName() { return tui::Cp437FromHostText(tui::NameExtOf(DirectoryPath), '?'); }
 
 // A load failure: the message, then the end with exit code 1 whatever closes the box.
-[[noreturn]] void FailLoad(const std::string& text) {
+[[noreturn]] void FailLoad(const std::string& text, Reporting reporting) {
   FreeEntries();
+  if (reporting == Reporting::OnStandardError) {
+    ReportAboutFile(DirectoryPath, text);
+    Finish(1);
+  }
   const std::int16_t answer = tui::MessageBox(text, "QUIT");
   Finish(std::max<int>(1, answer));
 }
 
 std::string ReadErrorText() { return "Error reading " + ShownName() + " file."; }
+
+// The backup would be the file itself (a file named X.BAK): copying it there would
+// leave no copy of the old contents once the save replaces it.
+bool BackupIsTheFile(const std::string& backupName) {
+  return tui::UpperAscii(backupName) == tui::UpperAscii(tui::NameExtOf(DirectoryPath));
+}
 
 // The whole file and, from before it was read, its size and time: a change made
 // while it is read shows at the save. False when any of it cannot be had.
@@ -85,8 +92,15 @@ bool ChangedSinceLoaded() {
   return ReadWholeFile(bytes, now) && bytes != Directory.Loaded;
 }
 
-// The question before a save that may lose something; true for Save anyway.
-bool SaveAnyway(const std::string& text) { return tui::MessageBox(text, SaveAnywayChoices) == 1; }
+// The question before a save that may lose something; true for Save anyway. A run
+// without a screen has nobody to ask: it saves nothing, and says so.
+bool SaveAnyway(const std::string& text, Reporting reporting) {
+  if (reporting == Reporting::OnStandardError) {
+    ReportAboutFile(DirectoryPath, text + (text.back() == '.' ? " " : ". ") + "Nothing was saved.");
+    return false;
+  }
+  return tui::MessageBox(text, SaveAnywayChoices) == 1;
+}
 
 // The header, Entries[1..Count] in table order, and the bytes the file held after
 // its counted entries, unchanged.
@@ -117,7 +131,7 @@ std::string SaveReport(DosError error, const std::string& path, bool damaged) {
   if (error == DosDiskWriteError) reason = "fewer bytes were written than asked (disk full?)";
   if (error == DosDiskReadError) reason = "the file could not be read";
   if (error == DosAccessDenied) reason = "access denied";
-  return "Runtime error " + std::to_string(error) + " writing " + ShownPath(path) + ": " + reason + "." +
+  return "Runtime error " + std::to_string(error) + " writing " + PrintableHostText(path) + ": " + reason + "." +
          (damaged ? " The file may be damaged." : "");
 }
 
@@ -168,26 +182,28 @@ void WriteDirectoryFile(bool replacing) {
 
 }  // namespace
 
-void LoadDirectory() {
+void LoadDirectory(Reporting reporting) {
   FreeEntries();
   const std::string name = ShownName();
   if (!tui::FileExists(DirectoryPath)) {
     FailLoad("The file " + name + " does not exist!;" + "You must be in the directory " +
-             "which contains the Telix phone file you;" + "wish to edit.");
+             "which contains the Telix phone file you;" + "wish to edit.", reporting);
   }
   std::vector<std::uint8_t> bytes;
   FileStatus status;
-  if (!ReadWholeFile(bytes, status) || bytes.size() < HeaderSize) FailLoad(ReadErrorText());
+  if (!ReadWholeFile(bytes, status) || bytes.size() < HeaderSize) FailLoad(ReadErrorText(), reporting);
   DialHeader header;
   std::copy_n(bytes.begin(), HeaderSize, header.Bytes.begin());
   const std::int16_t count = header.EntryCount();
-  if (count < 1) FailLoad("There are no entries in " + name + " to process!");
+  if (count < 1) FailLoad("There are no entries in " + name + " to process!", reporting);
   if (count > MaxEntries) {
     FailLoad("There are too many entries for DIALSHFT to process!;"
-             "Alert me (Pellworth) about getting out a new version!");
+             "Alert me (Pellworth) about getting out a new version!", reporting);
   }
   // A file that ends before the entries its header counts is a read error.
-  if (bytes.size() < HeaderSize + EntrySize * static_cast<std::size_t>(count)) FailLoad(ReadErrorText());
+  if (bytes.size() < HeaderSize + EntrySize * static_cast<std::size_t>(count)) {
+    FailLoad(ReadErrorText(), reporting);
+  }
   SavedHeader = header;
   for (int k = 1; k <= count; ++k) {
     std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
@@ -204,20 +220,24 @@ void LoadDirectory() {
   Directory.LoadedStatus = status;
 }
 
-void SaveDirectory() {
+bool SaveDirectory(Reporting reporting) {
   const std::string dirPart = tui::DirOf(DirectoryPath);
   const bool exists = tui::FileExists(DirectoryPath);
   if (exists) {
     // Telix writes the file too (the last-on date and the call count after a call).
-    if (ChangedSinceLoaded() && !SaveAnyway(ShownName() + " has been changed by another program;since it was loaded."))
-      return;
+    if (ChangedSinceLoaded() &&
+        !SaveAnyway(ShownName() + " has been changed by another program;since it was loaded.", reporting))
+      return false;
     // Beside the file: D/TELIX.BAK, and /TELIX.BAK for a file in the root.
     const std::string backupName = tui::NameOf(DirectoryPath) + ".BAK";
     const std::string backup =
         dirPart.empty() ? backupName : WithoutTrailingSlashes(dirPart) + "/" + backupName;
-    if (!CopyFile(DirectoryPath, backup) && !SaveAnyway("Could not create backup file of " + ShownName())) return;
+    if ((BackupIsTheFile(backupName) || !CopyFile(DirectoryPath, backup)) &&
+        !SaveAnyway("Could not create backup file of " + ShownName(), reporting))
+      return false;
   }
   WriteDirectoryFile(exists);
+  return true;
 }
 
 bool CopyFile(const std::string& source, const std::string& dest) {

@@ -58,11 +58,18 @@ extern DialHeader SavedHeader;
 // The full host path of "TELIX.FON" in the current directory; never cut for a file operation.
 extern std::string DirectoryPath;
 
-// Reads the directory; on any failure shows its message and ends the program.
-void LoadDirectory();
-// Saves the entries in table order behind a backup copy, after asking when another
-// program has changed the file since it was loaded.
-void SaveDirectory();
+// Where the file's failures are told: in a message box on the screen, or, in a run
+// without a screen, as a line on standard error (no box, nothing asked).
+enum class Reporting : std::uint8_t { OnScreen, OnStandardError };
+
+// Reads the directory; on any failure tells its message and ends the program with
+// exit code 1.
+void LoadDirectory(Reporting reporting = Reporting::OnScreen);
+// Saves the entries in table order behind a backup copy. When another program has
+// changed the file since it was loaded, or no backup can be made, the screen asks
+// whether to save anyway; without a screen nothing is saved and the reason is told
+// on standard error. False when nothing was written.
+bool SaveDirectory(Reporting reporting = Reporting::OnScreen);
 // Copies Source to Dest (a directory takes the copy under the source's name).
 bool CopyFile(const std::string& source, const std::string& dest);
 // Releases the records.

@@ -1,17 +1,27 @@
-// dialshift: re-orders the entries of the Telix dialing directory TELIX.FON in the
-// current directory.
+// dialshift: re-orders the entries of a Telix dialing directory, TELIX.FON in the
+// current directory or the directory or file the command line names.
+#include <memory>
 #include <new>
-#include <stdexcept>
 
+#include "editor/command_line.h"
 #include "editor/program.h"
+#include "tui/host.h"
+#include "tui/platform/batch.h"
 #include "tui/platform/files.h"
 #include "tui/platform/terminal.h"
 
 int main(int argc, char** argv) {
-  auto terminal = tui::platform::Terminal::Open(argc, argv);
-  tui::platform::UseHost(*terminal);
+  // The command line is read before any terminal is opened: the help, the version, a
+  // mistake and the runs without a screen need none, and never touch one.
+  tui::platform::Batch batch(argc, argv);
+  tui::platform::UseHost(batch);
+  std::unique_ptr<tui::platform::Terminal> terminal;
   try {
-    editor::RunProgram();
+    const editor::Invocation invocation = editor::ReadInvocation(tui::CommandWords());
+    if (!editor::NeedsScreen(invocation)) editor::RunInvocation(invocation);
+    terminal = tui::platform::Terminal::Open(argc, argv);
+    tui::platform::UseHost(*terminal);
+    editor::RunInvocation(invocation);
   } catch (const std::bad_alloc&) {
     tui::platform::Host().RunTimeError(tui::platform::DosHeapOverflow, "Runtime error 203: heap overflow");
   }

@@ -1,11 +1,15 @@
 #include "editor/main_screen.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "editor/commands.h"
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
 #include "editor/help_and_exit.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
+#include "tui/speaker.h"
 
 namespace editor {
 
@@ -24,11 +28,56 @@ constexpr int LastTrackRow = 22;
 constexpr int ThumbPositions = 16;
 constexpr int FirstListCol = 2;
 constexpr int LastListCol = 65;
+// A notch of the wheel scrolls the view this many lines.
+constexpr int WheelLines = 3;
+// A held arrow repeats as a held key does: the first line at once, the next after
+// 300 ms, then about 30 lines a second. The release is looked for every 10 ms.
+constexpr std::uint64_t FirstRepeatMs = 300;
+constexpr std::uint64_t RepeatMs = 33;
+constexpr std::uint64_t ReleaseCheckMs = 10;
 
 bool IsListRow(int row) { return row >= FirstListRow && row <= ListView.VisibleRows + FirstListRow - 1; }
 
 bool InListRegion(int row, int col) {
   return IsListRow(row) && col >= FirstListCol && col <= LastListCol;
+}
+
+bool OnScrollBar(int row, int col) { return col == ScrollBarCol && row >= UpArrowRow && row <= DownArrowRow; }
+
+// Waits until the clock reaches Due, sleeping between looks at the buttons; true
+// when a button is still held then.
+bool HeldUntil(std::uint64_t due) {
+  for (;;) {
+    if (Mouse.ButtonsHeld() == 0) return false;
+    const std::uint64_t now = tui::Milliseconds();
+    if (now >= due) return true;
+    tui::Delay(static_cast<unsigned>(std::min(due - now, ReleaseCheckMs)));
+  }
+}
+
+// A press on an arrow: one line at once, however soon the button is let go; while
+// it is held, a line after the first pause and then at the repeat pace, paced by the
+// clock so that neither the drawing nor the speed of the polls sets it.
+void ScrollWhileHeld(void (*scroll)()) {
+  const std::uint64_t pressed = tui::Milliseconds();
+  scroll();
+  std::uint64_t due = pressed + FirstRepeatMs;
+  while (HeldUntil(due)) {
+    scroll();
+    // A line that took longer than the pace to draw does not make the next come
+    // sooner: the pace never runs ahead to catch up.
+    due = std::max(due + RepeatMs, tui::Milliseconds());
+  }
+}
+
+// Each notch over the list or its scroll bar scrolls the view three lines, as three
+// Ctrl+PgDn or Ctrl+PgUp do; anywhere else the wheel does nothing.
+void ScrollByWheel(int notches, int row, int col) {
+  if (!InListRegion(row, col) && !OnScrollBar(row, col)) return;
+  for (int i = 0; i < std::abs(notches) * WheelLines; ++i) {
+    if (notches > 0) ScrollViewDown();
+    else ScrollViewUp();
+  }
 }
 
 int EntryOnRow(int row) { return row - FirstListRow + ListView.TopLine; }
@@ -90,7 +139,12 @@ void MainButtonBar::Run() {
   tui::CurrentAttr = MainScreenAttr;
   Result = 0;
   tui::ReadKeyCode(Key);
-  if (!Mouse.ButtonDown && !Key.empty()) {
+  if (!Mouse.ButtonDown && Key.empty()) {
+    // The wheel: neither a key nor a press, for the list alone.
+    ScrollByWheel(Mouse.Wheel, Mouse.Row, Mouse.Column);
+    return;
+  }
+  if (!Mouse.ButtonDown) {
     // Up and Down stay list commands; only these move the selection.
     if (Key == "\t" || Key == tui::ExtendedKey(tui::scan::Right)) SelectNext();
     if (Key == tui::ExtendedKey(tui::scan::ShiftTab) || Key == tui::ExtendedKey(tui::scan::Left))
@@ -135,9 +189,9 @@ bool MainButtonBar::HandleEvent(tui::KeyCode& key) {
   const int row = Mouse.Row;
   const int col = Mouse.Column;
   if (row == DownArrowRow && col == ScrollBarCol) {
-    while (Mouse.ButtonsHeld() != 0) ScrollViewDown();
+    ScrollWhileHeld(ScrollViewDown);
   } else if (row == UpArrowRow && col == ScrollBarCol) {
-    while (Mouse.ButtonsHeld() != 0) ScrollViewUp();
+    ScrollWhileHeld(ScrollViewUp);
   } else if (row == 1 && col == 1) {
     Key = tui::ExtendedKey(tui::scan::F1);  // the title symbol: the help, after the release
   } else if (row >= FirstTrackRow && row <= LastTrackRow && col == ScrollBarCol) {

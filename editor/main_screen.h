@@ -1,5 +1,5 @@
 // The main screen's events: the button bar of six commands, the mouse on the list,
-// the scroll bar and the title symbol.
+// the scroll bar and the title symbol, and the wheel over the list.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@ class MainButtonBar : public tui::ButtonBar {
   // One event: a hot letter or Space chooses a button; a mouse press acts on the
   // buttons, the list, the scroll bar or the title symbol. Always true.
   bool HandleEvent(tui::KeyCode& key) override;
-  // Waits for exactly one key or mouse press and handles it; Result names the button
-  // chosen (0 for none) and Key keeps the key read.
+  // Waits for exactly one key, mouse press or turn of the wheel and handles it; Result
+  // names the button chosen (0 for none) and Key keeps the key read (empty after the
+  // mouse).
   void Run() override;
 
  private:

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "editor/batch_report.h"
+#include "editor/batch_run.h"
 #include "editor/commands.h"
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
 #include "editor/finish.h"
 #include "editor/main_screen.h"
+#include "editor/usage.h"
 #include "tui/globals.h"
 #include "tui/host.h"
 #include "tui/markup.h"
@@ -19,32 +23,28 @@ namespace editor {
 
 namespace {
 
-// A switch counts when its text occurs anywhere in the upper-cased command tail.
-bool HasSwitch(const std::string& commandLine, const char* name) {
-  return commandLine.find(name) != std::string::npos;
+[[noreturn]] void PrintAndExit(std::string_view text) {
+  if (!tui::WriteStandardOutput(text)) {
+    ReportProblem("could not write to standard output");
+    tui::ExitProgram(1);
+  }
+  tui::ExitProgram(0);
 }
 
-}  // namespace
-
-void SayFarewell() {
-  tui::FarewellWipe("Thanks for using the Dialshift from Quillbyte!");
-  tui::CurrentAttr = 7;
-}
-
-void RunProgram() {
+[[noreturn]] void RunFullScreen(const Invocation& invocation) {
   // The kit's own start-up steps come first.
   tui::DetectVideo();
   tui::StartKit();
 
   tui::SetTextMode80x25();
-  const std::string commandLine = tui::CommandLine();
+  const std::string& switches = invocation.Switches;
   // A monochrome adapter stays in mode 7 whatever is asked for.
-  ChooseScheme(tui::MonochromeDisplay() || HasSwitch(commandLine, "/MONO"));
-  tui::SoundOn = !HasSwitch(commandLine, "/NS");
-  tui::Mouse.Init(!HasSwitch(commandLine, "/NM"));
+  ChooseScheme(tui::MonochromeDisplay() || HasSwitch(switches, "/MONO"));
+  tui::SoundOn = !HasSwitch(switches, "/NS");
+  tui::Mouse.Init(!HasSwitch(switches, "/NM"));
   tui::Mouse.SetPosition(1, 1);
   tui::Mouse.Show();
-  DirectoryPath = tui::FileServices().FullPath("TELIX.FON");
+  DirectoryPath = DirectoryFileFor(invocation);
   tui::HideCursor();
   DrawMainFrame();
   LoadDirectory();
@@ -70,5 +70,35 @@ void RunProgram() {
   SayFarewell();
   Finish(0);
 }
+
+}  // namespace
+
+void SayFarewell() {
+  tui::FarewellWipe("Thanks for using the Dialshift from Quillbyte!");
+  tui::CurrentAttr = 7;
+}
+
+bool NeedsScreen(const Invocation& invocation) { return invocation.What == Action::Edit; }
+
+void RunInvocation(const Invocation& invocation) {
+  switch (invocation.What) {
+    case Action::Help:
+      PrintAndExit(UsageText());
+    case Action::Version:
+      PrintAndExit(VersionText());
+    case Action::UsageError:
+      ReportProblem(invocation.Problem + " (try 'dialshift --help')");
+      tui::ExitProgram(UsageErrorCode);
+    case Action::List:
+      ListEntries(invocation);
+    case Action::Sort:
+      SortAndSave(invocation);
+    case Action::Edit:
+      break;
+  }
+  RunFullScreen(invocation);
+}
+
+void RunProgram() { RunInvocation(ReadInvocation(tui::CommandWords())); }
 
 }  // namespace editor

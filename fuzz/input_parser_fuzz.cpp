@@ -1,6 +1,7 @@
 // Any byte string from the terminal, in any split across reads, yields only
-// well-formed key events and mouse states: at most one event per byte, nothing held
-// once the Esc delay has passed, and never a crash or a hang.
+// well-formed key events and mouse states (a wheel report a single notch): at most
+// one event per byte, nothing held once the Esc delay has passed, and never a crash
+// or a hang.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,9 @@ void Check(const InputEvent& event) {
   } else {
     if (event.Row < 1 || event.Row > 25 || event.Col < 1 || event.Col > 80) std::abort();
     if (event.Buttons > 7) std::abort();
+    if (event.Wheel < -1 || event.Wheel > 1) std::abort();  // one report, one notch
   }
+  if (event.Type == InputEvent::Kind::Key && event.Wheel != 0) std::abort();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tui/keyboard.h"
@@ -11,7 +12,9 @@
 namespace tui::platform {
 // How a failed expectation shows an event.
 void PrintTo(const InputEvent& e, std::ostream* os) {
-  if (e.Type == InputEvent::Kind::Mouse) *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << ")";
+  if (e.Type == InputEvent::Kind::Mouse)
+    *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << (e.Wheel ? ", wheel " + std::to_string(e.Wheel) : "")
+        << ")";
   else *os << "key(" << int(e.Ch) << "," << int(e.Scan) << ")";
 }
 }  // namespace tui::platform
@@ -28,6 +31,9 @@ const InputParser::TimePoint T0{};
 InputEvent Ch(std::uint8_t c) { return InputEvent::Char(c); }
 InputEvent Ext(std::uint8_t s) { return InputEvent::Extended(s); }
 InputEvent Mouse(int row, int col, std::uint16_t buttons) { return InputEvent::MouseAt(row, col, buttons); }
+InputEvent Wheel(int row, int col, std::uint16_t buttons, std::int8_t notch) {
+  return InputEvent::WheelAt(row, col, buttons, notch);
+}
 
 // Everything the bytes give, with the Esc delay long past.
 std::vector<InputEvent> Parse(std::string_view bytes) {
@@ -86,7 +92,17 @@ const Case Cases[] = {
     {"SgrTwoButtonsHeld", "\x1b[<0;3;3M\x1b[<2;3;3M\x1b[<0;3;3m\x1b[<2;3;3m",
      {Mouse(3, 3, 1), Mouse(3, 3, 3), Mouse(3, 3, 2), Mouse(3, 3, 0)}},
     {"SgrClampedTo80x25", "\x1b[<0;200;90M", {Mouse(25, 80, 1)}},
-    {"SgrWheelIgnored", "\x1b[<64;5;5M\x1b[<65;5;5Mq", {Ch('q')}},
+    // The wheel: 64 a notch up, 65 down, with Shift, Alt or Ctrl too; the buttons held
+    // stay held; the horizontal wheel, the extra buttons and a wheel "release" are
+    // swallowed.
+    {"SgrWheel", "\x1b[<64;5;6M\x1b[<65;5;6M\x1b[<69;7;8M\x1b[<80;7;8M",
+     {Wheel(6, 5, 0, -1), Wheel(6, 5, 0, 1), Wheel(8, 7, 0, 1), Wheel(8, 7, 0, -1)}},
+    {"SgrWheelWhileAButtonIsHeld", "\x1b[<0;3;3M\x1b[<65;3;4M\x1b[<0;3;4m",
+     {Mouse(3, 3, 1), Wheel(4, 3, 1, 1), Mouse(4, 3, 0)}},
+    {"SgrNoWheelSwallowed", "\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<128;5;5M\x1b[<64;5;5m\x1b[<96;5;5Mq", {Ch('q')}},
+    {"X10Wheel", std::string("\x1b[M") + char(32 + 64) + char(32 + 9) + char(32 + 4) + "\x1b[M" + char(32 + 65) +
+                     char(32 + 9) + char(32 + 4),
+     {Wheel(4, 9, 0, -1), Wheel(4, 9, 0, 1)}},
     {"X10PressDragRelease", std::string("\x1b[M") + char(32 + 0) + char(32 + 10) + char(32 + 5) + "\x1b[M" +
                                 char(32 + 32) + char(32 + 11) + char(32 + 5) + "\x1b[M" + char(32 + 3) +
                                 char(32 + 11) + char(32 + 5),

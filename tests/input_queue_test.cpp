@@ -39,4 +39,21 @@ TEST(InputQueue, MovesCollapseButAQuickClickStays) {
   EXPECT_FALSE(queue.KeyWaiting());
 }
 
+TEST(InputQueue, WheelNotchesAddUpOnOneCellAndAreNeverLostToAMove) {
+  InputQueue queue;
+  queue.Add(InputEvent::MouseAt(5, 5, 0));
+  queue.Add(InputEvent::WheelAt(5, 5, 0, 1));   // a move before does not swallow it
+  queue.Add(InputEvent::WheelAt(5, 5, 0, 1));   // the same cell: added up
+  queue.Add(InputEvent::MouseAt(9, 9, 0));      // a move after is a report of its own
+  queue.Add(InputEvent::WheelAt(9, 9, 0, -1));
+  queue.Add(InputEvent::WheelAt(9, 10, 0, -1));  // another cell: another report
+  for (int i = 0; i < 300; ++i) queue.Add(InputEvent::WheelAt(9, 10, 0, -1));
+  std::vector<InputEvent> out;
+  while (auto e = queue.TakeMouse()) out.push_back(*e);
+  EXPECT_EQ(out, (std::vector<InputEvent>{InputEvent::MouseAt(5, 5, 0), InputEvent::WheelAt(5, 5, 0, 2),
+                                          InputEvent::MouseAt(9, 9, 0), InputEvent::WheelAt(9, 9, 0, -1),
+                                          InputEvent::WheelAt(9, 10, 0, -128)}))
+      << "at most a signed byte of notches, as the driver's register holds";
+}
+
 }  // namespace

@@ -76,8 +76,22 @@ TEST_F(KeyboardTest, AMouseButtonEndsTheWaitWithAnEmptyCode) {
   EXPECT_EQ(tui::LastKey, 27) << "the dropped Esc is still the last key";
 }
 
+TEST_F(KeyboardTest, AWheelNotchEndsTheWaitWithAnEmptyCodeAndNoButtonDown) {
+  tui::Mouse.Init(true);
+  host.PushMouse(5, 5, 0, 3);
+  host.PushWheel(9, 40, -1);
+  KeyCode key = "x";
+  tui::ReadKeyCode(key);
+  EXPECT_TRUE(key.empty());
+  EXPECT_FALSE(tui::Mouse.ButtonDown);
+  EXPECT_EQ(tui::Mouse.Wheel, -1);
+  EXPECT_EQ(tui::Mouse.Row, 9);
+  EXPECT_EQ(tui::Mouse.Column, 40);
+}
+
 TEST_F(KeyboardTest, WithTheMouseOffOnlyKeysEndTheWait) {
   host.PushMouse(8, 20, tui::platform::LeftButton);
+  host.PushWheel(8, 20, 1);
   host.PushChar('k');
   KeyCode key;
   tui::ReadKeyCode(key);

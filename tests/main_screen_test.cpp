@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -182,13 +183,129 @@ TEST_F(MainScreenTest, HoldingAnArrowScrollsToTheEndAndThenSteps) {
     SCOPED_TRACE(c.row);
     Open(30);
     Place(c.top, c.cursor);
-    Click(c.row, 66, MiddleButton, 40);
+    // 29 lines take 300 ms and 28 repeats of 33 ms: two seconds is ample.
+    host.PushMouseFor(c.row, 66, MiddleButton, 2000);
+    host.PushMouse(c.row, 66, 0);
     RunScript();
     EXPECT_EQ(ListView.TopLine, c.top2);
     EXPECT_EQ(ListView.CursorLine, c.cursor2);
     EXPECT_EQ(Order(), Identity());
     TearDown();
   }
+}
+
+// The times of the click cues from the first, in virtual milliseconds.
+std::vector<std::uint64_t> ClickTimes(const std::vector<tui::platform::SpeakerEvent>& log) {
+  std::vector<std::uint64_t> times;
+  for (const auto& e : log)
+    if (e.Hertz == 100) times.push_back(e.TimeMs - (times.empty() ? e.TimeMs : log.front().TimeMs));
+  return times;
+}
+
+TEST_F(MainScreenTest, AQuickClickOnAnArrowScrollsOneLine) {
+  struct Case {
+    int row, top, top2, cursor2;
+  } cases[] = {{23, 1, 2, 2}, {6, 40, 39, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Open(100);
+    Place(c.top, c.top);
+    host.SpeakerLog.clear();
+    Click(c.row, 66);  // released at the very next look
+    RunScript();
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    EXPECT_EQ(ListView.CursorLine, c.cursor2) << "the cursor keeps to the page";
+    EXPECT_EQ(Cues(), "C");
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, AHeldArrowWaitsThenRepeatsAboutThirtyLinesASecond) {
+  struct Case {
+    int row, top, top2;
+  } cases[] = {{23, 1, 39}, {6, 60, 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Open(100);
+    Place(c.top, c.top);
+    host.SpeakerLog.clear();
+    const int polls = host.PollCount;
+    host.PushMouseFor(c.row, 66, LeftButton, 1500);
+    host.PushMouse(c.row, 66, 0);
+    RunScript();
+    // A line at once, the next after 300 ms, then one every 33 ms while held: at
+    // 300 + 33k for k = 0 .. 36, the last at 1488 ms.
+    std::vector<std::uint64_t> expected{0};
+    for (std::uint64_t t = 300; t < 1500; t += 33) expected.push_back(t);
+    EXPECT_EQ(ClickTimes(host.SpeakerLog), expected);
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    EXPECT_EQ(expected.size(), 38u);
+    // The wait between lines sleeps: a look at the button every 10 ms at most.
+    EXPECT_LE(host.PollCount - polls, 1500 / 10 + 38 + 5);
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, AWheelNotchOverTheListOrItsBarScrollsThreeLines) {
+  struct Case {
+    const char* where;
+    int row, col, notches;
+    int top2;
+  } cases[] = {
+      {"a list line, down", 10, 20, 1, 43},  {"a list line, up", 23, 65, -1, 37},
+      {"two notches", 12, 2, 2, 46},          {"the track", 15, 66, 1, 43},
+      {"the up arrow", 6, 66, -1, 37},        {"the down arrow", 23, 66, 1, 43},
+      {"a button", 9, 72, 1, 40},             {"the frame", 3, 30, -1, 40},
+      {"the title symbol", 1, 1, 1, 40},      {"the column header", 4, 20, 1, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Open(100);
+    Place(40, 45);
+    host.SpeakerLog.clear();
+    host.PushWheel(c.row, c.col, c.notches);
+    RunScript();
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    EXPECT_EQ(ListView.CursorLine, std::max(45, c.top2)) << "on its entry, or the page's first row";
+    EXPECT_EQ(Cues(), std::string(static_cast<std::size_t>(c.top2 > 40 ? c.top2 - 40 : 40 - c.top2), 'C'));
+    EXPECT_EQ(MainBar->Result, 0) << "no button pressed";
+    EXPECT_EQ(Order(), Identity());
+    TearDown();
+  }
+}
+
+TEST_F(MainScreenTest, TheWheelDoesNothingDuringADragInTheHelpOrWithoutTheMouse) {
+  // A notch while an entry is carried with a button held: the entry is dropped where
+  // it was picked up, and the list has not moved.
+  Open(100);
+  host.PushMouse(8, 20, LeftButton);
+  host.PushWheel(8, 20, 2, LeftButton);
+  host.PushMouse(8, 20, 0);
+  RunScript();
+  EXPECT_EQ(ListView.TopLine, 1);
+  EXPECT_EQ(ListView.CursorLine, 3);
+  EXPECT_EQ(Order(), Identity());
+  EXPECT_EQ(Cues(), "RF");
+  TearDown();
+
+  // In the help, over the list it covers: the help closes with Esc, the list as it was.
+  Open(100);
+  host.PushExtended(tui::scan::F1);
+  host.PushWheel(10, 20, 1);
+  host.PushChar(27);
+  RunScript();
+  EXPECT_EQ(ListView.TopLine, 1);
+  EXPECT_EQ(host.RowText(4).substr(1, 4), " No.") << "the help is gone";
+  TearDown();
+
+  // With the mouse off, nothing polls it.
+  Open(100, false);
+  const int polls = host.PollCount;
+  host.PushWheel(10, 20, 1);
+  host.PushChar('z');
+  RunScript();
+  EXPECT_EQ(ListView.TopLine, 1);
+  EXPECT_EQ(host.PollCount, polls);
 }
 
 struct ThumbDrag {

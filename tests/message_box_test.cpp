@@ -181,6 +181,15 @@ TEST_F(MessageBoxTest, EscAnswersZeroWhateverIsSelected) {
   EXPECT_EQ(Ask(ExitText, ExitChoices), 3) << "Left from the first wraps to the last";
 }
 
+TEST_F(MessageBoxTest, TheWheelChangesNothingInABox) {
+  // Notches over the selected button, and over the box's text, then Enter.
+  host.PushWheel(11, 20, 1);
+  host.PushWheel(9, 40, -2);
+  host.PushChar('\r');
+  EXPECT_EQ(Ask(ExitText, ExitChoices), 1) << "the first button still selected";
+  EXPECT_EQ(tui::LastKey, 13);
+}
+
 TEST_F(MessageBoxTest, NoToneWithoutSound) {
   tui::SoundOn = false;
   host.PushChar('s');

@@ -20,6 +20,17 @@ TEST(MouseRegisters, FunctionThreePacksTheCellsTopLeftCorner) {
   EXPECT_EQ(out.DX, 192);
 }
 
+TEST(MouseRegisters, FunctionThreeGivesTheWheelsNotchesInTheHighByte) {
+  struct Case {
+    int wheel;
+    std::uint16_t bx;
+  } cases[] = {{0, 0x0001}, {1, 0x0101}, {3, 0x0301}, {-1, 0xFF01}, {-300, 0x8001}, {300, 0x7F01}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wheel);
+    EXPECT_EQ(PointerState({3, 0, 0, 0}, 1, {1, 1}, c.wheel).BX, c.bx);
+  }
+}
+
 TEST(MouseRegisters, FunctionFourTakesTheCellOfThePositionOnTheScreen) {
   struct Case {
     std::uint16_t cx, dx;

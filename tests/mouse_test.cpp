@@ -99,4 +99,29 @@ TEST_F(MouseTest, ButtonsHeldAndWaitReleaseLeaveTheFieldsAlone) {
   EXPECT_TRUE(host.ScriptEmpty());
 }
 
+TEST_F(MouseTest, AWheelNotchComesWithThePollAndNeverAsAButton) {
+  Mouse.Init(true);
+  host.PushWheel(12, 30, 2);
+  host.PushWheel(12, 31, -1, tui::platform::LeftButton);
+  Mouse.Poll();
+  EXPECT_EQ(Mouse.Wheel, 2);
+  EXPECT_FALSE(Mouse.ButtonDown);
+  EXPECT_EQ(Mouse.Buttons, 0);
+  EXPECT_EQ(Mouse.Row, 12);
+  EXPECT_EQ(Mouse.Column, 30);
+  Mouse.Poll();
+  EXPECT_EQ(Mouse.Wheel, -1);
+  EXPECT_EQ(Mouse.Buttons, tui::platform::LeftButton) << "the buttons without the notches";
+  Mouse.Poll();
+  EXPECT_EQ(Mouse.Wheel, 0) << "each notch is told once";
+  EXPECT_TRUE(Mouse.ButtonDown);
+
+  host.PushWheel(3, 3, 1, tui::platform::LeftButton);
+  EXPECT_EQ(Mouse.ButtonsHeld(), tui::platform::LeftButton);
+  host.PushWheel(3, 3, 1);
+  Mouse.WaitRelease();  // a notch with no button held is no button
+  Mouse.ClearState();
+  EXPECT_EQ(Mouse.Wheel, 0);
+}
+
 }  // namespace

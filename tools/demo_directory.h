@@ -173,4 +173,15 @@ inline std::string MakeDemoDirectory() {
   return file;
 }
 
+// A directory of Count entries (1 to 999) made as the demo's are, under the demo's
+// header with Count in it: for tests and measurements that need more entries.
+inline std::string MakeDirectoryOf(int count, std::uint32_t seed = 0x5EEDu) {
+  std::string file = MakeDemoDirectory().substr(0, HeaderSize);
+  file[6] = static_cast<char>(count & 0xFF);
+  file[7] = static_cast<char>(count >> 8);
+  Sequence random(seed);
+  for (int k = 1; k <= count; ++k) file += MakeEntry(random, k);
+  return file;
+}
+
 }  // namespace demo

@@ -27,10 +27,20 @@ std::string Cp437FromHostText(std::string_view text, char unknown) {
   return platform::Utf8ToCp437(text, unknown);
 }
 
-std::string HostTextFromCp437(std::string_view text) {
+std::string Utf8FromCp437(std::string_view text) {
   std::string utf8;
-  for (const char c : text) utf8 += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  for (char c : text) utf8 += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
   return utf8;
 }
+
+bool WriteStandardOutput(std::string_view text) {
+  return platform::Host().WriteStream(platform::OutputStream::Output, text);
+}
+
+bool WriteStandardError(std::string_view text) {
+  return platform::Host().WriteStream(platform::OutputStream::Error, text);
+}
+
+std::vector<std::string> CommandWords() { return platform::Host().Arguments(); }
 
 }  // namespace tui

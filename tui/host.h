@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/platform/files.h"
 
@@ -35,8 +36,16 @@ Files& FileServices();
 // as its glyph; one without a glyph, a control character or a malformed byte as
 // Unknown.
 std::string Cp437FromHostText(std::string_view text, char unknown);
-// Code page 437 text as the host's text (UTF-8): each code as its glyph, so the
-// result holds no control character.
-std::string HostTextFromCp437(std::string_view text);
+// Code page 437 text as UTF-8, each code as the glyph the screen shows for it (NUL
+// as a blank, 1 to 31 and 127 as the PC's symbols): no byte of the result is a
+// control character.
+std::string Utf8FromCp437(std::string_view text);
+
+// The program's standard output and standard error, for its runs without a screen:
+// Text goes out as it stands; false when not all of it could be written.
+bool WriteStandardOutput(std::string_view text);
+bool WriteStandardError(std::string_view text);
+// The words the program was started with, after its name.
+std::vector<std::string> CommandWords();
 
 }  // namespace tui

@@ -24,7 +24,7 @@ void ReadKeyCode(KeyCode& key) {
   while (host.KeyWaiting()) ReadKeyByte();
   // The key test comes first; the mouse is polled only while no key waits.
   while (!host.KeyWaiting()) {
-    if (Mouse.PollButton()) break;
+    if (Mouse.PollButton() || Mouse.Wheel != 0) break;
   }
   key.clear();
   if (host.KeyWaiting()) {

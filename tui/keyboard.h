@@ -1,5 +1,5 @@
 // Keyboard input: key codes as the PC keyboard gives them, and the one wait that
-// takes a key or a mouse button.
+// takes a key, a mouse button or a turn of the mouse wheel.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 namespace tui {
 
 // One character for an ordinary key, NUL and the scan code for an extended key,
-// empty when a mouse button ended the wait.
+// empty when a mouse button or the wheel ended the wait.
 using KeyCode = std::string;
 
 // Scan codes the system uses.
@@ -33,7 +33,9 @@ bool KeyWaiting();
 // Waits for a key and returns one byte of it (0, then the scan code, for an extended
 // key); stores the byte in LastKey.
 std::uint8_t ReadKeyByte();
-// Drops the keys typed ahead, then waits for a new key or a mouse button.
+// Drops the keys typed ahead, then waits for a new key, a mouse button or a turn of
+// the wheel. After a turn of the wheel Key is empty, Mouse.ButtonDown false and
+// Mouse.Wheel not 0: a loop that does not look at the wheel sees nothing it acts on.
 void ReadKeyCode(KeyCode& key);
 
 }  // namespace tui

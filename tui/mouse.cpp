@@ -6,6 +6,13 @@ namespace tui {
 
 MouseDriver Mouse;
 
+namespace {
+
+// The button word of function 3 without the wheel's notches above it.
+std::uint16_t ButtonBits(std::uint16_t bx) { return bx & 0x00FF; }
+
+}  // namespace
+
 void MouseDriver::Init(bool enable) {
   ClearState();
   if (enable) {
@@ -22,6 +29,7 @@ void MouseDriver::ClearState() {
   Row = 0;
   Column = 0;
   ButtonDown = false;
+  Wheel = 0;
 }
 
 void MouseDriver::CallDriver(std::uint16_t function, std::uint16_t b, std::uint16_t x,
@@ -38,6 +46,8 @@ void MouseDriver::Poll() {
   CallDriver(3, 0, 0, 0);
   Row = static_cast<std::int16_t>(Row / 8 + 1);
   Column = static_cast<std::int16_t>(Column / 8 + 1);
+  Wheel = static_cast<std::int8_t>(Buttons >> 8);
+  Buttons = ButtonBits(Buttons);
   ButtonDown = Buttons != 0;
 }
 
@@ -48,12 +58,12 @@ bool MouseDriver::PollButton() {
 
 std::uint16_t MouseDriver::ButtonsHeld() {
   if (!Present) return 0;
-  return platform::Host().CallMouseDriver({3, 0, 0, 0}).BX;
+  return ButtonBits(platform::Host().CallMouseDriver({3, 0, 0, 0}).BX);
 }
 
 void MouseDriver::WaitRelease() {
   if (!Present) return;
-  while (platform::Host().CallMouseDriver({3, 0, 0, 0}).BX != 0) {
+  while (ButtonBits(platform::Host().CallMouseDriver({3, 0, 0, 0}).BX) != 0) {
   }
 }
 

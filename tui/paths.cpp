@@ -45,6 +45,15 @@ bool FileExists(const std::string& path) {
          (entry.Attr & platform::AttrDirectory) == 0;
 }
 
+bool PathExists(const std::string& path) {
+  if (HasWildcard(path) || path.empty()) return false;
+  const std::string p = WithoutTrailingSlashes(path);
+  if (p.empty()) return true;  // the root
+  if (DirExists(p)) return true;
+  platform::DirEntry entry;
+  return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == DosOk;
+}
+
 std::string DirOf(const std::string& path) { return platform::SplitPath(path).Dir; }
 
 std::string NameExtOf(const std::string& path) {

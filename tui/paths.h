@@ -20,6 +20,10 @@ bool DirExists(const std::string& path);
 // The path names an existing ordinary file: not a directory, not hidden, not a
 // device or FIFO. Wildcards give false.
 bool FileExists(const std::string& path);
+// The path names an existing entry of any kind: a file, a directory (the root
+// too), a hidden one or a device. Trailing "/" are removed first; wildcards give
+// false.
+bool PathExists(const std::string& path);
 // The directory part, up to and including the last "/"; empty when there is none.
 std::string DirOf(const std::string& path);
 // The name and extension after the directory part.

@@ -36,7 +36,9 @@ std::int32_t RealToInt(double r) {
   return static_cast<std::int32_t>(value);
 }
 
-Text CommandLine() { return UpperAscii(CutText(platform::Host().CommandTail() + " ")); }
+Text CommandLine() { return CommandLineOf(platform::Host().CommandTail()); }
+
+Text CommandLineOf(std::string_view tail) { return UpperAscii(CutText(std::string(tail) + " ")); }
 
 Text Trim(std::string_view s) {
   const auto first = s.find_first_not_of(' ');

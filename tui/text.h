@@ -17,6 +17,8 @@ Text CutText(std::string_view s);
 Text IntToText(std::int32_t value, std::int16_t width);
 std::int32_t RealToInt(double r);
 Text CommandLine();
+// What CommandLine makes of a command tail: one blank appended, a to z upper-cased.
+Text CommandLineOf(std::string_view tail);
 Text Trim(std::string_view s);
 Text ReplaceAll(std::string_view s, std::string_view find, std::string_view repl);
 bool IsBlank(std::string_view s);

@@ -1,6 +1,7 @@
 #include "tui/platform/headless.h"
 
 #include <functional>
+#include <utility>
 
 #include "tui/platform/forwarding_files.h"
 
@@ -54,6 +55,16 @@ void Headless::PushMouse(int row, int col, std::uint16_t buttons, int polls) {
   step.Buttons = buttons;
   step.Polls = polls < 1 ? 1 : polls;
   script_.push_back(step);
+}
+
+void Headless::PushMouseFor(int row, int col, std::uint16_t buttons, unsigned milliseconds) {
+  PushMouse(row, col, buttons);
+  script_.back().HoldMs = milliseconds;
+}
+
+void Headless::PushWheel(int row, int col, int notches, std::uint16_t buttons) {
+  PushMouse(row, col, buttons);
+  script_.back().Wheel = notches;
 }
 
 void Headless::TypeAhead(std::string_view bytes) {
@@ -166,17 +177,16 @@ MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
     case 3: {
       ++PollCount;
       emptyKeyTestsInARow_ = 0;
-      if (mousePollsLeft_ > 0) {
+      if (mouse_.HoldMs > 0 && NowMs < mouseUntilMs_) {
+        // a timed step holds
+      } else if (mouse_.HoldMs == 0 && mousePollsLeft_ > 0) {
         --mousePollsLeft_;
       } else if (!script_.empty() && !script_.front().IsKey) {
-        mouse_ = script_.front();
-        script_.pop_front();
-        mousePollsLeft_ = mouse_.Polls - 1;
-        NoteInputTaken();
+        TakeMouseStep();
       } else {
         NoteEmptyQuery();
       }
-      out = PointerState(in, mouse_.Buttons, {mouse_.Row, mouse_.Col});
+      out = PointerState(in, mouse_.Buttons, {mouse_.Row, mouse_.Col}, std::exchange(wheel_, 0));
       break;
     }
     case 4: {
@@ -189,6 +199,18 @@ MouseRegisters Headless::CallMouseDriver(MouseRegisters in) {
       break;
   }
   return out;
+}
+
+void Headless::TakeMouseStep() {
+  mouse_ = script_.front();
+  script_.pop_front();
+  mousePollsLeft_ = mouse_.Polls - 1;
+  mouseUntilMs_ = NowMs + mouse_.HoldMs;
+  wheel_ = mouse_.Wheel;
+  NoteInputTaken();
+  // A notch ends the wait it came in, and no release follows it: the key test that
+  // closes that wait is not yet the next wait, where a scripted key arrives.
+  if (mouse_.Wheel != 0) keyStreak_ = -1;
 }
 
 // Any other platform call between two key tests means the program is busy, not
@@ -211,6 +233,22 @@ void Headless::Delay(unsigned milliseconds) {
 }
 
 std::string Headless::CommandTail() { return Tail; }
+
+std::vector<std::string> Headless::Arguments() {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = Tail.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = Tail.find(' ', at);
+    words.push_back(Tail.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool Headless::WriteStream(OutputStream stream, std::string_view text) {
+  (stream == OutputStream::Output ? StandardOutput : StandardError).append(text);
+  return true;
+}
 
 void Headless::Exit(int code) { throw ProgramExit{code, {}}; }
 

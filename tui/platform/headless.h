@@ -11,8 +11,12 @@
 //   ahead are only those put there with TypeAhead, and a key test between the blocks
 //   of a file copy sees only those too.
 // - A mouse step is a pointer cell and button bits held for some number of polls of
-//   the driver's function 3; each poll takes the next state of the script. After the
-//   last mouse step the last state stays.
+//   the driver's function 3, or for some milliseconds of the virtual clock; each poll
+//   takes the next state of the script. After the last mouse step the last state
+//   stays. A wheel step turns the wheel some notches, which the first poll of the
+//   step reports; a key scripted after it arrives in the wait after the one the
+//   notch ended.
+// The program's standard output and standard error are kept in two strings.
 // When the program keeps waiting with nothing left in the script, InputExhausted is
 // thrown, so a test never hangs. Exit and RunTimeError throw ProgramExit.
 #pragma once
@@ -61,6 +65,13 @@ class Headless : public Platform {
   void PushExtended(std::uint8_t scanCode);      // NUL and a scan code
   // A pointer on text cell (Row, Col) with these buttons, for this many polls.
   void PushMouse(int row, int col, std::uint16_t buttons, int polls = 1);
+  // A pointer on (Row, Col) with these buttons from the poll that takes it until the
+  // virtual clock has gone on by Milliseconds: the next poll after that takes the
+  // next step.
+  void PushMouseFor(int row, int col, std::uint16_t buttons, unsigned milliseconds);
+  // The wheel turned Notches (positive toward the user) with the pointer on (Row, Col)
+  // and these buttons held, for one poll.
+  void PushWheel(int row, int col, int notches, std::uint16_t buttons = 0);
   // Keys already in the keyboard buffer now, as if typed while the program was busy.
   void TypeAhead(std::string_view bytes);
   bool ScriptEmpty() const;
@@ -75,12 +86,14 @@ class Headless : public Platform {
   int CursorStart = 6, CursorEnd = 7, CursorRow = 1, CursorCol = 1;
   int DriverShowLevel = -1;                      // the mouse driver's own pointer level
   int PollCount = 0;                             // function 3 calls so far
+  std::string StandardOutput;                    // what the program wrote there
+  std::string StandardError;
 
   // --- What tests set ---------------------------------------------------------
   bool MouseInstalled = true;
   int StartVideoMode = VideoModeColour80;        // 7 makes a monochrome display
   bool EgaAnswers = true;
-  std::string Tail;                              // the command tail
+  std::string Tail;                              // the command tail; its words are split at blanks
   void SetFileServices(std::unique_ptr<Files> files);
   // Files held in memory from now on, in place of the real file system.
   MemoryFiles& UseMemoryFiles();
@@ -98,8 +111,11 @@ class Headless : public Platform {
   void Sound(unsigned hertz) override;
   void NoSound() override;
   void Delay(unsigned milliseconds) override;
+  std::uint64_t Milliseconds() override { return NowMs; }
   void PrepareSound() override { ++SoundPreparations; }
   std::string CommandTail() override;
+  std::vector<std::string> Arguments() override;
+  bool WriteStream(OutputStream stream, std::string_view text) override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;
@@ -111,7 +127,10 @@ class Headless : public Platform {
     int Row = 1, Col = 1;
     std::uint16_t Buttons = 0;
     int Polls = 1;
+    unsigned HoldMs = 0;  // held for this long instead, when not 0
+    int Wheel = 0;
   };
+  void TakeMouseStep();
   void NoteEmptyQuery();
   void NoteInputTaken();
   void NoteActivity();
@@ -121,6 +140,8 @@ class Headless : public Platform {
   std::deque<std::uint8_t> keyBuffer_;
   Step mouse_{false, {}, 1, 1, 0, 0};
   int mousePollsLeft_ = 0;
+  std::uint64_t mouseUntilMs_ = 0;  // a timed step holds until then
+  int wheel_ = 0;                   // notches the next poll reports
   int keyStreak_ = 0;            // empty key tests since input was last taken
   int idleQueries_ = 0;          // empty input queries with nothing left in the script
   int emptyKeyTestsInARow_ = 0;  // with no mouse poll between them

@@ -290,7 +290,15 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
 }
 
 InputParser::Step InputParser::MouseReport(int code, int x, int y, bool release, std::size_t used) {
-  if (code < 0 || (code & (64 | 128))) return {Outcome::Swallowed, used, {}};  // wheel, extra buttons
+  if (code < 0 || (code & 128)) return {Outcome::Swallowed, used, {}};  // the extra buttons
+  const int row = std::clamp(y, 1, 25), col = std::clamp(x, 1, 80);
+  if (code & 64) {
+    // The wheel: a notch has no release, and the buttons held stay held. A wheel
+    // report with the motion bit is no wheel a terminal sends.
+    const int button = code & 3;
+    if (release || (code & 32) || button > 1) return {Outcome::Swallowed, used, {}};
+    return {Outcome::Event, used, InputEvent::WheelAt(row, col, buttons_, button == 0 ? -1 : 1)};
+  }
   const int button = code & 3;
   const std::uint16_t bit = button == 0 ? 1 : button == 1 ? 4 : button == 2 ? 2 : 0;
   if (release) {
@@ -300,7 +308,6 @@ InputParser::Step InputParser::MouseReport(int code, int x, int y, bool release,
   } else {
     buttons_ = static_cast<std::uint16_t>(buttons_ | bit);
   }
-  const int row = std::clamp(y, 1, 25), col = std::clamp(x, 1, 80);
   return {Outcome::Event, used, InputEvent::MouseAt(row, col, buttons_)};
 }
 

@@ -13,7 +13,9 @@
 // application cursor keys (CSI A or SS3 A), modifiers as CSI 1;5H and CSI 5;5~, rxvt
 // (CSI 7~/8~ for Home/End, CSI 5^ etc. for Ctrl, CSI 2$ for Shift), the Linux console
 // (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
-// (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y).
+// (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y). In both, the wheel
+// is button 64 (a notch up) and 65 (a notch down); the horizontal wheel (66, 67)
+// and the extra buttons (128 and up) are swallowed.
 #pragma once
 
 #include <chrono>
@@ -31,11 +33,16 @@ struct InputEvent {
   std::uint8_t Scan = 0;     // an extended key's scan code
   int Row = 1, Col = 1;      // a mouse report's text cell, within 25 x 80
   std::uint16_t Buttons = 0; // bit 0 left, bit 1 right, bit 2 middle; 0 when released
+  std::int8_t Wheel = 0;     // a wheel report: -1 a notch up (away from the user), +1 down
 
-  static InputEvent Char(std::uint8_t ch) { return {Kind::Key, ch, 0, 1, 1, 0}; }
-  static InputEvent Extended(std::uint8_t scan) { return {Kind::Key, 0, scan, 1, 1, 0}; }
+  static InputEvent Char(std::uint8_t ch) { return {Kind::Key, ch, 0, 1, 1, 0, 0}; }
+  static InputEvent Extended(std::uint8_t scan) { return {Kind::Key, 0, scan, 1, 1, 0, 0}; }
   static InputEvent MouseAt(int row, int col, std::uint16_t buttons) {
-    return {Kind::Mouse, 0, 0, row, col, buttons};
+    return {Kind::Mouse, 0, 0, row, col, buttons, 0};
+  }
+  // A notch of the wheel at a cell, with the buttons still held as they were.
+  static InputEvent WheelAt(int row, int col, std::uint16_t buttons, std::int8_t notch) {
+    return {Kind::Mouse, 0, 0, row, col, buttons, notch};
   }
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -5,7 +5,8 @@
 // Both are bounded: key bytes typed ahead past 4096 are dropped, as a full keyboard
 // buffer drops them. Mouse moves with the same buttons collapse into the last one,
 // while a press and a release each stay, so a quick click is never lost between two
-// polls.
+// polls. Wheel notches are never lost to a move: notches in a row on one cell add
+// up in one report, and a move after them is a report of its own.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class InputQueue {
   // The next key byte; only while KeyWaiting.
   std::uint8_t TakeKey();
 
+  bool MouseWaiting() const { return !mouse_.empty(); }
   std::optional<InputEvent> TakeMouse();
   void ClearMouse() { mouse_.clear(); }
 

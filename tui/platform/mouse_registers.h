@@ -21,9 +21,11 @@ struct PointerCell {
   int Row = 1, Col = 1;
 };
 
-// The answer of function 3 to In: the buttons held, and the pointer's cell as the
-// position of its top-left corner.
-MouseRegisters PointerState(MouseRegisters in, std::uint16_t buttons, PointerCell cell);
+// The answer of function 3 to In: the buttons held, the wheel's notches since the
+// last answer, and the pointer's cell as the position of its top-left corner.
+MouseRegisters PointerState(MouseRegisters in, std::uint16_t buttons, PointerCell cell, int wheel = 0);
+// Notches added up as the driver keeps them: within a signed byte.
+int AddWheelNotches(int total, int notches);
 // The cell that function 4 puts the pointer on: the one holding the position in
 // CX and DX, or the nearest cell of the screen to it.
 PointerCell CellOfPosition(const MouseRegisters& in);

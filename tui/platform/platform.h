@@ -2,10 +2,11 @@
 // screen and its video services, the keyboard, the mouse driver, the speaker and
 // timer, the program's command tail and exit, and the DOS file services.
 //
-// Two implementations exist: Terminal (the real program, over POSIX and the
-// terminal's byte stream) and Headless (tests: an in-memory screen, scripted input,
-// a virtual clock). The kit reaches the one in use through Host(); nothing above
-// this folder knows which one runs.
+// Three implementations exist: Terminal (the real program, over POSIX and the
+// terminal's byte stream), Batch (the program's runs without a screen: an in-memory
+// screen, no keyboard, no mouse) and Headless (tests: an in-memory screen, scripted
+// input, a virtual clock). The kit reaches the one in use through Host(); nothing
+// above this folder knows which one runs.
 #pragma once
 
 #include <array>
@@ -13,8 +14,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/platform/files.h"
+#include "tui/platform/host_process.h"
 #include "tui/platform/mouse_registers.h"
 
 namespace tui::platform {
@@ -87,6 +90,7 @@ class Platform {
   virtual std::uint8_t ReadKey() = 0;
 
   // --- Mouse driver (interrupt 33h, functions 0 to 4) -----------------------
+  // Function 3 also answers the wheel in BH (see mouse_registers.h).
   virtual MouseRegisters CallMouseDriver(MouseRegisters in) = 0;
 
   // --- Speaker and timer ---------------------------------------------------
@@ -94,6 +98,8 @@ class Platform {
   virtual void Sound(unsigned hertz) = 0;
   virtual void NoSound() = 0;
   virtual void Delay(unsigned milliseconds) = 0;
+  // The clock Delay waits by, in milliseconds from some fixed moment.
+  virtual std::uint64_t Milliseconds() = 0;
   // A tone may be asked for soon: the speaker gets ready, without the caller
   // waiting for it. Until this or the first Sound, nothing of the host's sound
   // system is touched.
@@ -102,6 +108,12 @@ class Platform {
   // --- Program -------------------------------------------------------------
   // The text after the program's name: a blank, then the arguments joined by blanks.
   virtual std::string CommandTail() = 0;
+  // The same arguments one word each, as the program was given them.
+  virtual std::vector<std::string> Arguments() = 0;
+  // Writes Text to standard output or standard error as it stands; false when not
+  // all of it could be written. For the program's runs without a screen: the
+  // terminal's own screen never shows it.
+  virtual bool WriteStream(OutputStream stream, std::string_view text) = 0;
   // Ends the program with an exit code after restoring the console.
   [[noreturn]] virtual void Exit(int code) = 0;
   // The run time's own error report (exhausted memory, a failed file write): the

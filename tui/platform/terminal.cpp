@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "tui/platform/forwarding_files.h"
 #include "tui/platform/signals.h"
@@ -95,18 +96,13 @@ std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
                  std::strerror(errno));
     std::exit(1);
   }
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    tail += ' ';
-    tail += argv[i];
-  }
-  return std::unique_ptr<Terminal>(new Terminal(fd, saved, std::move(tail)));
+  return std::unique_ptr<Terminal>(new Terminal(fd, saved, ArgumentWords(argc, argv)));
 }
 
-Terminal::Terminal(int fd, const termios& saved, std::string tail)
+Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
     : fd_(fd),
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
-      tail_(std::move(tail)),
+      words_(std::move(words)),
       renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
   InstallSignalHandlers(fd_, saved);
@@ -273,6 +269,13 @@ bool Terminal::KeyWaiting() {
     idleStreak_ = false;
     return true;
   }
+  // A mouse report not yet taken (a second notch of the wheel, a second click, read
+  // with the first) is news for the driver's poll that follows this key test: no
+  // sleep until the next input may come before it.
+  if (input_.MouseWaiting()) {
+    idleStreak_ = false;
+    return false;
+  }
   // After a sleep the answer stays no, and what came during it is for the next query:
   // a loop that drops the keys typed ahead ends on its first no, and must not be
   // handed the key typed after it (one that follows a wait for the mouse's release).
@@ -302,6 +305,7 @@ bool Terminal::PopMouseEvent() {
   if (!event) return false;
   pointer_ = {event->Row, event->Col};
   mouseButtons_ = event->Buttons;
+  wheel_ = AddWheelNotches(wheel_, event->Wheel);
   return true;
 }
 
@@ -316,6 +320,7 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       pointerLevel_ = -1;
       input_.ClearMouse();
       mouseButtons_ = 0;
+      wheel_ = 0;
       out.AX = 0xFFFF;
       out.BX = 3;
       return out;
@@ -334,7 +339,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
         Service();
         PopMouseEvent();
       }
-      return PointerState(in, mouseButtons_, pointer_);
+      const int wheel = std::exchange(wheel_, 0);
+      return PointerState(in, mouseButtons_, pointer_, wheel);
     }
     case 4:
       pointer_ = CellOfPosition(in);
@@ -375,6 +381,8 @@ void Terminal::Delay(unsigned milliseconds) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
+std::uint64_t Terminal::Milliseconds() { return SteadyMilliseconds(); }
+
 // The synthesizer opens its device on a thread of its own.
 void Terminal::PrepareSound() {
   if (speaker_) speaker_->Prepare();
@@ -382,7 +390,9 @@ void Terminal::PrepareSound() {
 
 // --- Program ---------------------------------------------------------------
 
-std::string Terminal::CommandTail() { return tail_; }
+std::string Terminal::CommandTail() { return CommandTailOf(words_); }
+std::vector<std::string> Terminal::Arguments() { return words_; }
+bool Terminal::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
 
 void Terminal::Restore() {
   if (restored_) return;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tui/platform/input_parser.h"
 #include "tui/platform/input_queue.h"
@@ -57,8 +58,11 @@ class Terminal final : public Platform {
   void Sound(unsigned hertz) override;
   void NoSound() override;
   void Delay(unsigned milliseconds) override;
+  std::uint64_t Milliseconds() override;
   void PrepareSound() override;
   std::string CommandTail() override;
+  std::vector<std::string> Arguments() override;
+  bool WriteStream(OutputStream stream, std::string_view text) override;
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;
@@ -67,7 +71,7 @@ class Terminal final : public Platform {
   using Clock = std::chrono::steady_clock;
   class NotingFiles;
 
-  Terminal(int fd, const termios& saved, std::string tail);
+  Terminal(int fd, const termios& saved, std::vector<std::string> words);
 
   // Signals, a resize, and the bytes that arrived, turned into keys and mouse reports.
   void Service();
@@ -91,7 +95,7 @@ class Terminal final : public Platform {
   int fd_;
   const TerminalCapabilities caps_;
   std::optional<RawMode> rawMode_;
-  std::string tail_;
+  std::vector<std::string> words_;
 
   CellBuffer screen_;
   Renderer renderer_;
@@ -106,6 +110,7 @@ class Terminal final : public Platform {
   InputQueue input_;
   PointerCell pointer_;
   std::uint16_t mouseButtons_ = 0;
+  int wheel_ = 0;  // notches not yet answered by function 3
   bool mouseOn_ = false;
   int pointerLevel_ = -1;
   bool idleStreak_ = false;  // the last input query found nothing new

@@ -1,0 +1,48 @@
+// What the command line asks for. Words that begin with "-" are options in the GNU
+// manner (after "--" every word is a path); words that begin with "/" are the
+// switches, found as the DOS program found them (upper-cased, anywhere in the
+// text they make, so /NSX still holds /NS), unless such a word names an existing
+// file or directory, which makes it a path; any other word is the directory or file
+// to open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/sorting.h"
+
+namespace editor {
+
+enum class Action : std::uint8_t {
+  Edit,        // the full screen
+  List,        // --list: the entries on standard output
+  Sort,        // --sort ORDER: sorted and saved behind the backup, without a screen
+  Help,        // --help, -h or /?
+  Version,     // --version
+  UsageError,  // an unknown option, a missing or wrong argument, two paths
+};
+
+struct Invocation {
+  Action What = Action::Edit;
+  SortOrder Order = ByName;  // for Sort
+  bool HasPath = false;
+  std::string Path;          // the directory or file named, as given
+  // The switch words as CommandLine makes a command tail: blanks between them, one
+  // blank after, upper-cased. Searched for /MONO, /NS and /NM.
+  std::string Switches;
+  std::string Problem;       // for UsageError: what is wrong (host text)
+};
+
+// Reads the words after the program's name. Only the "/" words are looked up on
+// the file system, to tell a path from a switch.
+Invocation ReadInvocation(const std::vector<std::string>& words);
+
+// A switch counts when its text occurs anywhere in the switch text.
+bool HasSwitch(const std::string& switches, const char* name);
+
+// The full host path of the directory file a path names: the TELIX.FON inside a
+// directory (matched in any case when it is opened), any other path as the file
+// itself; with no path, TELIX.FON in the current directory.
+std::string DirectoryFileFor(const Invocation& invocation);
+
+}  // namespace editor

@@ -1,0 +1,45 @@
+#include "tui/platform/batch.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+namespace tui::platform {
+
+Batch::Batch(int argc, char** argv) : words_(ArgumentWords(argc, argv)) {
+  // A write past the file-size limit comes back short, and the save reports it as
+  // a full disk does (101), instead of the signal ending the program unreported.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+Batch::~Batch() = default;
+
+MouseRegisters Batch::CallMouseDriver(MouseRegisters in) {
+  if (in.AX == 0) return MouseRegisters{};
+  return in;
+}
+
+void Batch::Delay(unsigned milliseconds) {
+  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+bool Batch::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
+
+void Batch::Exit(int code) { std::exit(code); }
+
+void Batch::RunTimeError(int code, std::string_view report) {
+  std::string text(report);
+  if (text.empty() || text.back() != '\n') text += '\n';
+  static_cast<void>(WriteStandardStream(OutputStream::Error, text));
+  std::exit(code);
+}
+
+Files& Batch::FileServices() {
+  if (!files_) files_ = MakeHostFiles();
+  return *files_;
+}
+
+}  // namespace tui::platform

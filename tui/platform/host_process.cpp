@@ -1,0 +1,42 @@
+#include "tui/platform/host_process.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace tui::platform {
+
+std::vector<std::string> ArgumentWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+  return words;
+}
+
+std::string CommandTailOf(const std::vector<std::string>& words) {
+  std::string tail;
+  for (const std::string& word : words) tail.append(" ").append(word);
+  return tail;
+}
+
+bool WriteStandardStream(OutputStream stream, std::string_view text) {
+  const int fd = stream == OutputStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t SteadyMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+}  // namespace tui::platform
