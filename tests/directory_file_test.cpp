@@ -522,6 +522,21 @@ TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
   }
 }
 
+// A run without a screen has nobody to ask: a file changed on disk is not saved
+// over, and the line on standard error says so.
+TEST_F(SaveTest, AFileChangedOnDiskIsNotSavedOverInARunWithoutAScreen) {
+  const std::string old = DirectoryBytes(5, 5);
+  LoadFile(old);
+  std::swap(Directory.Entries[1], Directory.Entries[5]);
+  WriteFile(DirectoryPath, old + "more");
+  EXPECT_FALSE(editor::SaveDirectory(editor::Reporting::OnStandardError));
+  EXPECT_EQ(host.StandardError, "dialshift: " + DirectoryPath +
+                                    ": TELIX.FON has been changed by another program since it was loaded. "
+                                    "Nothing was saved.\n");
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old + "more"));
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"TELIX.FON"});
+}
+
 TEST_F(SaveTest, AMissingFileIsCreatedWithoutABackup) {
   LoadFile(DirectoryBytes(2, 2));
   fs::remove(DirectoryPath);
