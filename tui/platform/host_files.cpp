@@ -349,8 +349,8 @@ DosError HostFiles::KeepOwner(Handle handle, const std::string& of) {
     error = DosErrorOf(errno, {});
     // The group alone may be allowed (a member of it saving another's file); where
     // it is not either, the file keeps the saving user's group.
-    if (wanted.st_gid != mine.st_gid && fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) != 0) {
-    }
+    const bool groupKept = wanted.st_gid == mine.st_gid || fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) == 0;
+    static_cast<void>(groupKept);
   }
   // After the owner: a change of owner clears the set-id bits.
   if (fchmod(handle, wanted.st_mode & 07777) != 0) return DosErrorOf(errno, {});
