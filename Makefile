@@ -3,7 +3,8 @@
 # and checks the Debian package.
 JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
-            libasound2-dev tmux clang libclang-rt-14-dev \
+            libasound2-dev tmux ncurses-term clang libclang-rt-14-dev \
+            xvfb xterm stterm xdotool imagemagick fonts-dejavu-core \
             dpkg-dev file binutils lintian mandoc
 
 .PHONY: demo test deps build build-asan build-clang release unit asan layers bench package package-check \

@@ -1,5 +1,7 @@
 // Bytes written and time taken per flush of the renderer, for the frames the program
-// makes most: one changed list line, a whole new screen, the list scrolled by a line.
+// makes most: one changed list line, a whole new screen, the list scrolled by a line;
+// in each colour mode (mode 0 the 16 ANSI colours, 1 the 256-colour palette, 2 24-bit,
+// 3 monochrome).
 #include <benchmark/benchmark.h>
 
 #include "tui/platform/renderer.h"
@@ -58,6 +60,24 @@ void BM_FullRepaint(benchmark::State& state) {
   Report(state, bytes);
 }
 
+// Every cell in a new colour pair, runs of 5 cells: the colour form's cost shows most
+// here (the help box and the buttons change colours every few cells).
+void BM_FullRepaintManyColours(benchmark::State& state) {
+  const auto mode = static_cast<ColourMode>(state.range(0));
+  Renderer renderer(mode);
+  CellBuffer cells;
+  for (int index = 0; index < 2000; ++index)
+    cells.Set(index, ScreenCell{static_cast<std::uint8_t>('A' + index % 26), static_cast<std::uint8_t>((index / 5 * 37) & 0x7F)});
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.Invalidate();
+    const std::string out = renderer.Render(cells, CursorState{1, 1, false});
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  Report(state, bytes);
+}
+
 // The list area (18 rows of 64 columns) moves up by one line, a new line enters at the bottom.
 void BM_ScrollListByOneLine(benchmark::State& state) {
   const auto mode = static_cast<ColourMode>(state.range(0));
@@ -81,11 +101,13 @@ void BM_ScrollListByOneLine(benchmark::State& state) {
 
 void Modes(benchmark::internal::Benchmark* b) {
   b->ArgName("mode");
-  b->Arg(static_cast<int>(ColourMode::Indexed16))->Arg(static_cast<int>(ColourMode::TrueColour))->Arg(static_cast<int>(ColourMode::Monochrome));
+  for (ColourMode mode : {ColourMode::Indexed16, ColourMode::Indexed256, ColourMode::TrueColour, ColourMode::Monochrome})
+    b->Arg(static_cast<int>(mode));
 }
 
 BENCHMARK(BM_OneChangedLine)->Apply(Modes);
 BENCHMARK(BM_FullRepaint)->Apply(Modes);
+BENCHMARK(BM_FullRepaintManyColours)->Apply(Modes);
 BENCHMARK(BM_ScrollListByOneLine)->Apply(Modes);
 
 }  // namespace

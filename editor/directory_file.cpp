@@ -50,7 +50,8 @@ std::string WithoutTrailingSlashes(std::string path) {
 // path line shows a path: a control character as "?", so none reaches the terminal.
 std::string ShownName() { return tui::Cp437FromHostText(tui::NameExtOf(DirectoryPath), '?'); }
 
-// A load failure: the message, then the end with exit code 1 whatever closes the box.
+// A load failure: the message, then the end with exit code 1 whatever closes the box;
+// the message stays behind on the shell's screen.
 [[noreturn]] void FailLoad(const std::string& text, Reporting reporting) {
   FreeEntries();
   if (reporting == Reporting::OnStandardError) {
@@ -58,6 +59,7 @@ std::string ShownName() { return tui::Cp437FromHostText(tui::NameExtOf(Directory
     Finish(1);
   }
   const std::int16_t answer = tui::MessageBox(text, "QUIT");
+  tui::SetClosingLine(tui::MessageLine(text));
   Finish(std::max<int>(1, answer));
 }
 

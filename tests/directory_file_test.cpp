@@ -192,6 +192,8 @@ TEST_F(DirectoryFileTest, WhatIsNoOrdinaryFileCountsAsMissing) {
     EXPECT_NE(outcome.Screen.find(MissingText2), std::string::npos);
     EXPECT_NE(outcome.Screen.find("wish to edit."), std::string::npos);
     EXPECT_EQ(outcome.Code, 1);
+    // The box's lines, on one line, are left behind on the shell's screen.
+    EXPECT_EQ(host.ClosingLine, MissingText + " " + MissingText2 + " wish to edit.");
   }
 }
 

@@ -71,6 +71,8 @@ const Case Cases[] = {
     {"InsDelPages", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Ext(scan::Ins), Ext(scan::Del), Ext(scan::PgUp), Ext(scan::PgDn)}},
     {"CtrlHomeEndPagesXterm", "\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
      {Ext(scan::CtrlHome), Ext(scan::CtrlEnd), Ext(scan::CtrlPgUp), Ext(scan::CtrlPgDn)}},
+    {"StCtrlEndHomeShiftHomeShiftEnd", "\x1b[J\x1b[H\x1b[2J\x1b[K",
+     {Ext(scan::CtrlEnd), Ext(scan::Home), Ext(scan::Home), Ext(scan::End)}},
     {"CtrlHomeEndPagesRxvt", "\x1b[7^\x1b[8^\x1b[5^\x1b[6^",
      {Ext(scan::CtrlHome), Ext(scan::CtrlEnd), Ext(scan::CtrlPgUp), Ext(scan::CtrlPgDn)}},
     {"ShiftedKeysAreTheKeys", "\x1b[1;2A\x1b[5$\x1b[a", {Ext(scan::Up), Ext(scan::PgUp), Ext(scan::Up)}},
@@ -129,6 +131,61 @@ TEST(InputParser, SequenceSplitAcrossReadsParses) {
     while (auto e = parser.Take(T0 + 3ms)) events.push_back(*e);
     EXPECT_EQ(events, whole) << "cut at " << cut;
   }
+}
+
+// The bytes one at a time, Gap apart, taken as the terminal takes them: at each
+// byte's arrival, and when the parser's deadline falls before the next byte.
+std::vector<InputEvent> Trickle(std::string_view bytes, std::chrono::milliseconds gap) {
+  InputParser parser(25ms);
+  std::vector<InputEvent> events;
+  auto takeAll = [&](InputParser::TimePoint now) {
+    while (auto e = parser.Take(now)) events.push_back(*e);
+  };
+  InputParser::TimePoint now = T0;
+  for (char byte : bytes) {
+    if (auto deadline = parser.EscDeadline(); deadline && *deadline <= now) takeAll(*deadline);
+    takeAll(now);
+    parser.Push(std::string_view(&byte, 1), now);
+    takeAll(now);
+    now += gap;
+  }
+  takeAll(now + 1s);
+  return events;
+}
+
+TEST(InputParser, SequencesByteByByteWaitTheEscDelayForEachNextByte) {
+  struct Slow {
+    const char* Name;
+    std::string Bytes;
+    std::chrono::milliseconds Gap;
+    std::vector<InputEvent> Events;
+  } cases[] = {
+      // Below the delay (25 ms), as over a slow link: every key arrives whole.
+      {"F5", "\x1b[15~", 20ms, {Ext(scan::F5)}},
+      {"PgDn", "\x1b[6~", 20ms, {Ext(scan::PgDn)}},
+      {"CtrlEnd", "\x1b[1;5F", 24ms, {Ext(scan::CtrlEnd)}},
+      {"F1Ss3", "\x1bOP", 15ms, {Ext(scan::F1)}},
+      {"MouseReport", "\x1b[<0;10;5M", 20ms, {Mouse(5, 10, 1)}},
+      {"Utf8", "\xc3\xa9", 20ms, {Ch(0x82)}},
+      {"EscEsc", "\x1b\x1b", 20ms, {Ch(27), Ch(27)}},
+      // Above it: the Esc stands alone and what follows is typed text.
+      {"EscThenLetter", "\x1bx", 30ms, {Ch(27), Ch('x')}},
+      {"ArrowTooSlow", "\x1b[A", 30ms, {Ch(27), Ch('['), Ch('A')}},
+      {"F5TooSlow", "\x1b[15~", 30ms, {Ch(27), Ch('['), Ch('1'), Ch('5'), Ch('~')}},
+      {"LoneEsc", "\x1b", 30ms, {Ch(27)}},
+  };
+  for (const Slow& c : cases) EXPECT_EQ(Trickle(c.Bytes, c.Gap), c.Events) << c.Name;
+}
+
+TEST(InputParser, EscDelayCountsFromTheLastByte) {
+  InputParser parser(25ms);
+  parser.Push("\x1b[1", T0);
+  parser.Push("5", T0 + 20ms);
+  EXPECT_EQ(parser.Take(T0 + 30ms), std::nullopt) << "20 ms after the 5, the sequence still goes on";
+  ASSERT_TRUE(parser.EscDeadline());
+  EXPECT_EQ(*parser.EscDeadline(), T0 + 45ms);
+  parser.Push("~", T0 + 40ms);
+  EXPECT_EQ(parser.Take(T0 + 40ms), Ext(scan::F5));
 }
 
 TEST(InputParser, LoneEscIsEscOnlyAfterItsDelay) {

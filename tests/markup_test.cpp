@@ -237,6 +237,7 @@ TEST_F(MarkupTest, FarewellWipeEndsOnTheTopRow) {
   EXPECT_EQ(tui::CurrentAttr, 7);
   EXPECT_EQ(host.CursorRow, 2);
   EXPECT_EQ(host.CursorCol, 1);
+  EXPECT_EQ(host.ClosingLine, "Goodbye") << "the line to leave on the shell's screen, not centred";
 }
 
 }  // namespace

@@ -134,6 +134,16 @@ TEST_F(MessageBoxTest, GeometryFollowsTextAndButtons) {
   EXPECT_NE(Seen(11, 72, 3), " k ");
 }
 
+TEST(MessageLine, TheLinesTrimmedAndJoinedByABlank) {
+  EXPECT_EQ(tui::MessageLine("The file X does not exist!;You must be;  in it.  "),
+            "The file X does not exist! You must be in it.");
+  EXPECT_EQ(tui::MessageLine("One line"), "One line");
+  EXPECT_EQ(tui::MessageLine(";;  ; x ;"), "x") << "empty lines add nothing";
+  const std::string longName(300, 'N');
+  EXPECT_EQ(tui::MessageLine("The file " + longName + ";is gone"), "The file " + longName + " is gone")
+      << "a long name is kept whole";
+}
+
 TEST_F(MessageBoxTest, LinesKeepTheirBlanks) {
   host.PushChar(27);
   Ask("Line one;   two   ", "");

@@ -244,6 +244,7 @@ class ProgramTest : public testing_support::KitFixture<testing_support::Watching
     EXPECT_EQ(host.CursorRow, 2);
     EXPECT_EQ(host.CursorCol, 1);
     EXPECT_EQ(tui::CurrentAttr, 7);
+    EXPECT_EQ(host.ClosingLine, line) << "the line left on the shell's screen";
   }
   void ExpectConsoleUsable() const {
     EXPECT_EQ(host.CursorStart, 6);

@@ -63,6 +63,9 @@ void ExpectScreenShows(const VtermScreen& term, const CellBuffer& cells, ColourM
       if (mode == ColourMode::TrueColour) {
         ASSERT_EQ(got.Fg.Rgb, Vga[want.Attr & 15]);
         ASSERT_EQ(got.Bg.Rgb, Vga[(want.Attr >> 4) & 7]);
+      } else if (mode == ColourMode::Indexed256) {
+        ASSERT_EQ(got.Fg.Index, tui::platform::Xterm256OfPc[want.Attr & 15]);
+        ASSERT_EQ(got.Bg.Index, tui::platform::Xterm256OfPc[(want.Attr >> 4) & 7]);
       } else {
         ASSERT_EQ(got.Fg.Index, AnsiOfPc[want.Attr & 7] + (want.Attr & 8));
         ASSERT_EQ(got.Bg.Index, AnsiOfPc[(want.Attr >> 4) & 7]);
@@ -102,10 +105,47 @@ TEST_P(RendererColours, EmulatorMatchesTheBufferAfterEveryFlushOfRandomChanges) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererColours,
-                         testing::Values(ColourMode::Indexed16, ColourMode::TrueColour),
+                         testing::Values(ColourMode::Indexed16, ColourMode::Indexed256, ColourMode::TrueColour),
                          [](const testing::TestParamInfo<ColourMode>& info) {
-                           return info.param == ColourMode::TrueColour ? "TrueColour" : "Indexed16";
+                           switch (info.param) {
+                             case ColourMode::Indexed256: return "Indexed256";
+                             case ColourMode::TrueColour: return "TrueColour";
+                             default: return "Indexed16";
+                           }
                          });
+
+// The colour of a 256-colour palette entry from 16 up, as xterm defines it.
+std::uint32_t Xterm256Rgb(int index) {
+  constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int i = index - 16;
+  return static_cast<std::uint32_t>(Levels[i / 36] << 16 | Levels[i / 6 % 6] << 8 | Levels[i % 6]);
+}
+
+int SquaredDistance(std::uint32_t a, std::uint32_t b) {
+  int sum = 0;
+  for (int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+TEST(Renderer, EachPcColourIsTheNearestFixedEntryOfThe256ColourPalette) {
+  for (int pc = 0; pc < 16; ++pc) {
+    int nearest = 16;
+    for (int index = 17; index < 256; ++index)
+      if (SquaredDistance(Xterm256Rgb(index), Vga[pc]) < SquaredDistance(Xterm256Rgb(nearest), Vga[pc])) nearest = index;
+    EXPECT_EQ(tui::platform::Xterm256OfPc[pc], nearest) << "PC colour " << pc;
+  }
+  // Brown stays brown, and none of the 16 themeable entries is used.
+  EXPECT_EQ(tui::platform::Xterm256OfPc[6], 130);
+  EXPECT_EQ(tui::platform::Xterm256OfPc[1], 19);
+  for (std::uint8_t index : tui::platform::Xterm256OfPc) EXPECT_GE(index, 16);
+}
 
 TEST(Renderer, EveryCodeShowsItsGlyph) {
   Renderer renderer(ColourMode::Indexed16);

@@ -7,6 +7,8 @@
 
 namespace tui {
 
+void SetClosingLine(std::string_view text) { platform::Host().SetClosingLine(text); }
+
 void ExitProgram(int code) {
   platform::Host().Exit(code);
   std::abort();  // not reached: Exit never returns
@@ -27,11 +29,7 @@ std::string Cp437FromHostText(std::string_view text, char unknown) {
   return platform::Utf8ToCp437(text, unknown);
 }
 
-std::string Utf8FromCp437(std::string_view text) {
-  std::string utf8;
-  for (char c : text) utf8 += platform::Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return utf8;
-}
+std::string Utf8FromCp437(std::string_view text) { return platform::Cp437TextToUtf8(text); }
 
 bool WriteStandardOutput(std::string_view text) {
   return platform::Host().WriteStream(platform::OutputStream::Output, text);

@@ -1,5 +1,5 @@
-// The host services the editor reaches through the kit: the program's end, the run
-// time's error report, the display's mode, the file services and the host's text.
+// The host services the editor reaches through the kit: the program's end and the
+// line it leaves behind, the run time's error report, the display's mode, the file services and the host's text.
 // Above the kit, only the program's entry knows the platform; everything else comes
 // through here and the kit's other headers.
 #pragma once
@@ -19,6 +19,9 @@ using platform::Files;
 using platform::PathParts;
 using enum platform::DosError;
 
+// The line to leave behind on the shell's screen at the end (code page 437):
+// the farewell line, or why the program could not go on.
+void SetClosingLine(std::string_view text);
 // Ends the program with Code after restoring the console.
 [[noreturn]] void ExitProgram(int code);
 // The run time's own error report: the console is restored, Report goes to

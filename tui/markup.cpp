@@ -1,6 +1,7 @@
 #include "tui/markup.h"
 
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/screen.h"
 #include "tui/speaker.h"
 #include "tui/text.h"
@@ -136,6 +137,8 @@ void FarewellWipe(std::string_view text) {
   }
   CurrentAttr = 7;
   GotoRowCol(2, 1);
+  // The line the wipe leaves on row 1 is the one to leave on the shell's screen.
+  SetClosingLine(text);
 }
 
 }  // namespace tui

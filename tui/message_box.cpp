@@ -87,4 +87,19 @@ std::int16_t MessageBox(std::string_view text, std::string_view choices) {
   return result;
 }
 
+std::string MessageLine(std::string_view text) {
+  std::string line;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find(';', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view part = text.substr(at, end - at);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    if (!part.empty()) line.append(line.empty() ? "" : " ").append(part);
+    at = end + 1;
+  }
+  return line;
+}
+
 }  // namespace tui

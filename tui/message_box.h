@@ -14,5 +14,9 @@ inline constexpr int MaxChoices = 10;
 
 Text PadLabel(std::string_view s);
 std::int16_t MessageBox(std::string_view text, std::string_view choices);
+// A message box's text as one line: its lines, each without the blanks around it,
+// joined by single blanks. A long file name is kept whole: no 255-character text
+// limit applies here.
+std::string MessageLine(std::string_view text);
 
 }  // namespace tui

@@ -46,7 +46,8 @@ int RunKeys() {
       switch (key) {
         case 'q': host.Exit(3); break;
         case 'r': return 0;
-        case 'e': host.RunTimeError(101, "Runtime error 101"); break;
+        // A report that names a path with control characters in it.
+        case 'e': host.RunTimeError(101, "Runtime error 101 writing /tmp/\x1b]0;x\x07.FON"); break;
         case 'c': std::raise(SIGSEGV); break;
         case 'w':
           host.Delay(1000);

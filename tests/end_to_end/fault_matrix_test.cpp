@@ -6,6 +6,7 @@
 // temporary file is left beside it, the terminal is given back, the exit code tells
 // the signal, and the program never spins while it waits.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -76,43 +77,14 @@ void ExpectOldOrCompleteNew(const std::string& now, const std::string& old, int 
   EXPECT_TRUE(now.substr(counted) == old.substr(counted)) << "the bytes after the entries changed";
 }
 
-// Whether the program holds a file open in Dir other than Kept: a new file being
-// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
-bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
-  }
-  return false;
-}
-
-class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
- protected:
-  std::string File() const { return dir_.File("TELIX.FON"); }
-  testing_support::TempDir dir_;
-};
-
-TEST_P(FaultMatrix, StoppedCleanly) {
-  const FaultCase& c = GetParam();
-  const int count = Saving(c.When) ? 999 : 30;
-  std::string old = MakeDirectory(count, !Saving(c.When));
-  // Bytes beyond the counted entries are copied into the backup and kept by the save:
-  // a long tail keeps the backup copy going long enough to stop the program in the
-  // middle.
-  if (c.When == State::BackupUnderWay) old += std::string(48u << 20, '\x7E');
-  WriteFile(File(), old);
-
-  PtyOptions options;
-  options.Args = {"/NS"};
-  auto s = StartProgram(dir_.Path().string(), options);
-  ASSERT_TRUE(s);
-  const auto waitFor = [&s](const std::function<bool(const VtermScreen&)>& condition, const char* what) {
+// Brings the program started on a directory made for When to that state.
+void ReachState(PtySession& session, State when) {
+  PtySession* const s = &session;
+  const auto waitFor = [s](const std::function<bool(const VtermScreen&)>& condition, const char* what) {
     ASSERT_TRUE(s->WaitFor(condition, 10s)) << what;
   };
 
-  switch (c.When) {
+  switch (when) {
     case State::ListShown:
       break;
     case State::ExitDialog:
@@ -135,22 +107,66 @@ TEST_P(FaultMatrix, StoppedCleanly) {
       s->Send("s");
       break;
   }
+}
 
+// The directory a run that reaches When starts on: 30 entries in three known orders,
+// or 999 for a save; bytes beyond the counted entries are copied into the backup and
+// kept by the save, so a long tail keeps the backup copy going long enough to stop
+// the program in the middle.
+std::string DirectoryFor(State when) {
+  std::string old = MakeDirectory(Saving(when) ? 999 : 30, !Saving(when));
+  if (when == State::BackupUnderWay) old += std::string(48u << 20, '\x7E');
+  return old;
+}
+
+// Whether the program holds a file open in Dir other than Kept: a new file being
+// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
+bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
+  }
+  return false;
+}
+
+// Waits until the program writes the backup copy's new file beside the directory file.
+void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
+  const std::string real = std::filesystem::canonical(dir).string();
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  bool copying = false;
+  while (!copying && std::chrono::steady_clock::now() < until) {
+    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
+    if (!copying) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(copying) << "the backup copy was not seen";
+}
+
+class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  std::string File() const { return dir_.File("TELIX.FON"); }
+  testing_support::TempDir dir_;
+};
+
+TEST_P(FaultMatrix, StoppedCleanly) {
+  const FaultCase& c = GetParam();
+  const int count = Saving(c.When) ? 999 : 30;
+  const std::string old = DirectoryFor(c.When);
+  WriteFile(File(), old);
+
+  PtyOptions options;
+  options.Args = {"/NS"};
+  auto s = StartProgram(dir_.Path().string(), options);
+  ASSERT_TRUE(s);
+  ReachState(*s, c.When);
   if (!Saving(c.When)) {
     const double cpu = IdleCpu(*s);
     EXPECT_LT(cpu, SpinLimitSeconds) << "the program spins while it waits";
     std::printf("[ idle ] %s: %.3f s CPU in 2 s\n", StateName(c.When).c_str(), cpu);
   }
-  if (c.When == State::BackupUnderWay) {
-    // Stopped once the backup's new file is open.
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    bool copying = false;
-    while (!copying && std::chrono::steady_clock::now() < until) {
-      copying = WritesANewFileIn(s->Pid(), std::filesystem::canonical(dir_.Path()).string(), File());
-      if (!copying) std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_TRUE(copying) << "the backup copy was not seen";
-  }
+  // Stopped once the backup's new file is open.
+  if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
 
   if (c.Signal == HangUp) s->HangUp();
   else s->Signal(c.Signal);
@@ -194,6 +210,265 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(FaultCases()),
                            return StateName(info.param.When) + SignalName(info.param.Signal);
                          });
 
+// A job-control stop from outside (SIGTSTP as a shell's Ctrl+Z sends it, SIGTTIN and
+// SIGTTOU as the kernel sends them to a background job) in each state: while stopped
+// the terminal is the shell's again, as at the end; after SIGCONT the program has it
+// back in raw mode, paints its whole screen again and reads the next key at once; a
+// save goes on and ends with the complete new file.
+struct JobStopCase {
+  State When;
+  int Signal;
+};
+
+class JobControl : public ::testing::TestWithParam<JobStopCase> {
+ protected:
+  testing_support::TempDir dir_;
+};
+
+TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  const JobStopCase& c = GetParam();
+  const std::string old = DirectoryFor(c.When);
+  WriteFile(dir_.File("TELIX.FON"), old);
+  PtyOptions options;
+  options.Args = {"/NS"};
+  options.ShellScreen = testing_support::ShellLines;
+  auto s = StartProgram(dir_.Path().string(), options);
+  ASSERT_TRUE(s);
+  ReachState(*s, c.When);
+  if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
+
+  // The state's own screen, as it must be painted again after the continue.
+  std::function<bool(const VtermScreen&)> repainted = [](const VtermScreen& v) {
+    return CursorEntry(v) == 1 && v.ScreenContains("Exit");
+  };
+  if (c.When == State::ExitDialog)
+    repainted = [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); };
+  if (c.When == State::MouseHeld)
+    repainted = [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); };
+
+  s->Signal(c.Signal);
+  ASSERT_TRUE(s->WaitStopped(true)) << "the program did not stop";
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
+  testing_support::ExpectGivenBack(*s, "");
+  if (c.When == State::BackupUnderWay) {
+    EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old) << "changed while stopped";
+  }
+
+  s->Signal(SIGCONT);
+  ASSERT_TRUE(s->WaitStopped(false));
+  if (c.When == State::BackupUnderWay) {
+    ASSERT_EQ(s->WaitForExit(20s), 0) << "the save did not go on";
+    const std::string now = ReadFile(dir_.File("TELIX.FON"));
+    EXPECT_NE(now, old.substr(0, now.size())) << "the new order was not saved";
+    ExpectOldOrCompleteNew(now, old, 999);
+    EXPECT_TRUE(ReadFile(dir_.File("TELIX.BAK")) == old) << "a broken backup";
+    testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
+    return;
+  }
+  ASSERT_TRUE(s->WaitFor([&](const VtermScreen& v) { return v.AltScreen() && repainted(v); }))
+      << "the screen was not painted again";
+  EXPECT_TRUE(PtySession::RawMode(s->Settings()));
+  EXPECT_EQ(s->Screen().MouseMode(), 2) << "mouse reports asked for again";
+
+  // The next key acts at once.
+  switch (c.When) {
+    case State::ExitDialog:
+      s->Send("a");  // Abort
+      EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.ScreenContains("You are about to exit"); }));
+      break;
+    case State::MouseHeld:
+      s->Send("\x1b[<0;20;8m");
+      EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 3 && !CarryMarkerShown(v); }));
+      break;
+    default:
+      s->Send("\x1b[B");
+      EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }));
+      break;
+  }
+  EXPECT_LT(IdleCpu(*s), SpinLimitSeconds) << "the program spins after the continue";
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(10s), 0);
+  testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
+  EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old);
+}
+
+std::string JobSignalName(int sig) {
+  switch (sig) {
+    case SIGTSTP: return "Sigtstp";
+    case SIGTTIN: return "Sigttin";
+    default: return "Sigttou";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
+                         ::testing::Values(JobStopCase{State::ListShown, SIGTSTP}, JobStopCase{State::ListShown, SIGTTIN},
+                                           JobStopCase{State::ListShown, SIGTTOU}, JobStopCase{State::ExitDialog, SIGTSTP},
+                                           JobStopCase{State::MouseHeld, SIGTSTP},
+                                           JobStopCase{State::BackupUnderWay, SIGTSTP}),
+                         [](const ::testing::TestParamInfo<JobStopCase>& info) {
+                           return StateName(info.param.When) + JobSignalName(info.param.Signal);
+                         });
+
+// The same under a real job-control shell: bash stops the program and reports it,
+// fg brings it back; bg lets it go on in the background, where it stops itself
+// again (as SIGTTOU would: it wants the terminal) until fg.
+TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  testing_support::TempDir dir;
+  const std::string old = MakeDirectory(30, true);
+  WriteFile(dir.File("TELIX.FON"), old);
+  PtyOptions options;
+  options.Args = {"--norc", "--noprofile", "-i"};
+  options.Cwd = dir.Path().string();
+  options.Env["PS1"] = "$ ";
+  options.Env["HISTFILE"] = "/dev/null";
+  auto s = PtySession::Start("/bin/bash", options);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitForText("$ "));
+  s->Send(Program + " /NS\r");
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
+
+  // The program is the shell's child.
+  std::string children;
+  std::ifstream(("/proc/" + std::to_string(s->Pid()) + "/task/" + std::to_string(s->Pid()) + "/children").c_str()) >>
+      children;
+  const pid_t program = static_cast<pid_t>(std::stol(children));
+  const auto backOnItsScreen = [](const VtermScreen& v) {
+    return v.AltScreen() && CursorEntry(v) >= 1 && v.ScreenContains("Exit");
+  };
+
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
+      << "the shell did not report the stop";
+  EXPECT_EQ(s->Screen().MouseMode(), 0);
+  EXPECT_TRUE(s->Screen().CursorVisible());
+  EXPECT_TRUE(s->Screen().ScreenContains(Program + " /NS")) << "the shell's screen, as it was";
+  s->Send("fg\r");
+  ASSERT_TRUE(s->WaitFor(backOnItsScreen)) << "not painted again after fg";
+  s->Send("\x1b[B");
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
+
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("$ "); }));
+  ASSERT_TRUE(WaitIdle(*s));
+  s->Send("bg\r");
+  ASSERT_TRUE(s->WaitForText("/NS &")) << "bg did not continue it";
+  // bash tells a job's change at its next prompt.
+  ASSERT_TRUE(s->WaitFor([program](const VtermScreen&) {
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return all.find(") T") != std::string::npos;
+  })) << "the program went on in the background";
+  s->Send("jobs\r");
+  const auto jobsSaysStopped = [](const VtermScreen& v) {
+    for (int row = 1; row < v.Rows(); ++row)
+      if (v.RowText(row).rfind("$ jobs", 0) == 0) return v.RowText(row + 1).find("Stopped") != std::string::npos;
+    return false;
+  };
+  ASSERT_TRUE(s->WaitFor(jobsSaysStopped)) << [&] {
+    std::string rows;
+    for (int r = 1; r <= 25; ++r) rows += s->Screen().RowText(r) + "\n";
+    return rows;
+  }();
+  EXPECT_FALSE(s->Screen().AltScreen());
+  s->Send("fg\r");
+  ASSERT_TRUE(s->WaitFor(backOnItsScreen));
+  s->Send("\x1b[A");
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }));
+
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  s->Send("q");
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
+    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
+  }));
+  s->Send("exit\r");
+  EXPECT_EQ(s->WaitForExit(), 0);
+  EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
+}
+
+// The run-time errors of a save, each through a failure made outside the program:
+// access denied (5: the directory file turned into a directory), a short write (101:
+// a file-size limit), the heap exhausted (203: no more address space). Each ends with
+// its code, the shell's screen back, the report below it and the cursor shown.
+enum class Injected { AccessDenied, ShortWrite, HeapExhausted };
+
+std::string InjectedName(Injected fault) {
+  switch (fault) {
+    case Injected::AccessDenied: return "AccessDenied5";
+    case Injected::ShortWrite: return "ShortWrite101";
+    default: return "HeapExhausted203";
+  }
+}
+void PrintTo(Injected fault, std::ostream* out) { *out << InjectedName(fault); }
+void PrintTo(const JobStopCase& c, std::ostream* out) { *out << StateName(c.When) << " " << c.Signal; }
+
+class RunTimeErrors : public ::testing::TestWithParam<Injected> {
+ protected:
+  testing_support::TempDir dir_;
+};
+
+long VmSizeKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
+  const Injected fault = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (fault == Injected::HeapExhausted) GTEST_SKIP() << "the sanitizer's allocator reserves its memory up front";
+#endif
+  const int count = fault == Injected::HeapExhausted ? 999 : 30;
+  WriteFile(dir_.File("TELIX.FON"), MakeDirectory(count, true));
+  PtyOptions options;
+  options.Args = {"/NS"};
+  options.ShellScreen = testing_support::ShellLines;
+  if (fault == Injected::ShortWrite) options.FileSizeLimit = 1024;
+  auto s = StartProgram(dir_.Path().string(), options);
+  ASSERT_TRUE(s);
+  const std::string path = (std::filesystem::canonical(dir_.Path()) / "TELIX.FON").string();
+  std::string report;
+  switch (fault) {
+    case Injected::AccessDenied:
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+      WriteFile(path + "/inside", "x");
+      report = "Runtime error 5 writing " + path + ": access denied.";
+      break;
+    case Injected::ShortWrite:
+      report = "Runtime error 101 writing " + path + ": fewer bytes were written than asked (disk full?).";
+      break;
+    case Injected::HeapExhausted: {
+      // From now on the program's address space cannot grow.
+      const rlim_t now = static_cast<rlim_t>(VmSizeKiB(s->Pid())) * 1024;
+      const rlimit limit{now, now};
+      ASSERT_EQ(prlimit(s->Pid(), RLIMIT_AS, &limit, nullptr), 0);
+      report = "Runtime error 203";
+      break;
+    }
+  }
+  s->Send("\x1b");
+  ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  s->Send("s");
+  if (fault == Injected::ShortWrite) {
+    // The backup copy is cut short too: saved without one, as asked.
+    ASSERT_TRUE(s->WaitForText("Could not create backup file"));
+    s->Send("s");
+  }
+  const auto code = s->WaitForExit(20s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, fault == Injected::AccessDenied ? 5 : fault == Injected::ShortWrite ? 101 : 203);
+  testing_support::ExpectGivenBack(*s, report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, RunTimeErrors,
+                         ::testing::Values(Injected::AccessDenied, Injected::ShortWrite, Injected::HeapExhausted),
+                         [](const ::testing::TestParamInfo<Injected>& info) { return InjectedName(info.param); });
+
 // A resize to 60 x 20 and back while an entry is carried: the notice shows, then the
 // screen is painted again with the entry still carried where it was, and it can be
 // dropped and saved there.
@@ -212,11 +487,11 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
     ASSERT_TRUE(s->WaitFor([cursor](const VtermScreen& v) { return CursorEntry(v) == cursor; }));
   }
   s->Resize(20, 60);
-  EXPECT_TRUE(s->WaitForText("needs 80 x 25"));
+  EXPECT_TRUE(s->WaitForText("needs 80 x 24"));
   EXPECT_LT(IdleCpu(*s), SpinLimitSeconds) << "the program spins while the terminal is too small";
   s->Resize(25, 80);
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.ScreenContains("needs 80 x 25") && CursorEntry(v) == 3 && CarryMarkerShown(v) &&
+    return !v.ScreenContains("needs 80 x 24") && CursorEntry(v) == 3 && CarryMarkerShown(v) &&
            NameAt(v, 8) == "Board 07" && v.ScreenContains("Exit");
   })) << "the screen was not painted again with the entry carried";
 

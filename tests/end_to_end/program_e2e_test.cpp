@@ -57,17 +57,10 @@ struct PcCell {
   std::uint8_t Attr = 31;
 };
 
-// PC colours (blue first) as the terminal's palette (red first); bright is +8.
-int PaletteIndex(int pc) {
-  constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (pc & 8) + AnsiOfPc[pc & 7];
-}
-
 bool Shows(const VtermCell& cell, const PcCell& want) {
   const char32_t glyph = want.Code == 0 ? U' ' : tui::platform::Cp437ToUnicode(want.Code);
-  return cell.Glyph == glyph && cell.Fg.Indexed && cell.Fg.Index == PaletteIndex(want.Attr & 0x0F) &&
-         cell.Bg.Indexed && cell.Bg.Index == PaletteIndex((want.Attr >> 4) & 0x07) &&
-         cell.Blink == ((want.Attr & 0x80) != 0);
+  return cell.Glyph == glyph && testing_support::IsPcColour(cell.Fg, want.Attr & 0x0F) &&
+         testing_support::IsPcColour(cell.Bg, (want.Attr >> 4) & 0x07) && cell.Blink == ((want.Attr & 0x80) != 0);
 }
 
 std::string Describe(const VtermCell& cell) {
@@ -196,22 +189,7 @@ ExpectedScreen MainScreen(const std::vector<std::string>& order, const std::stri
   return s;
 }
 
-bool CellIs(const VtermScreen& screen, int row, int col, char32_t glyph, int bgIndex) {
-  const VtermCell cell = screen.CellAt(row, col);
-  return cell.Glyph == glyph && cell.Bg.Indexed && cell.Bg.Index == bgIndex;
-}
-
-bool ScreenEmpty(const VtermScreen& screen) {
-  for (int r = 1; r <= 25; ++r)
-    if (screen.RowText(r) != std::string(80, ' ')) return false;
-  return true;
-}
-
-void ExpectTerminalGivenBack(const PtySession& s) {
-  EXPECT_TRUE(PtySession::SameSettings(s.Settings(), s.InitialSettings())) << "terminal settings not restored";
-  EXPECT_EQ(s.Screen().MouseMode(), 0) << "mouse reports left on";
-  EXPECT_TRUE(s.Screen().CursorVisible()) << "the cursor is left hidden";
-}
+using testing_support::ExpectGivenBack;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -226,6 +204,7 @@ class ProgramTest : public ::testing::Test {
     PtyOptions options;
     options.Args = std::move(args);
     options.Cwd = dir.Path().string();
+    options.ShellScreen = testing_support::ShellLines;
     return PtySession::Start(Program, options);
   }
 
@@ -243,16 +222,14 @@ class ProgramTest : public ::testing::Test {
     EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what;
   }
 
-  // The exit dialog, then Save Changes by its hot letter; the farewell line ends it.
+  // The exit dialog, then Save Changes by its hot letter; the farewell line is left
+  // below the shell's.
   static void SaveAndLeave(PtySession& s) {
     SendAndWait(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit the Dialshift"); },
                 "Esc");
     s.Send("s");
     EXPECT_EQ(s.WaitForExit(Patience), 0);
-    EXPECT_EQ(s.Screen().RowText(1).find("Thanks for using the Dialshift from Quillbyte!"),
-              (80 - 46) / 2u)
-        << s.Screen().RowText(1);
-    ExpectTerminalGivenBack(s);
+    ExpectGivenBack(s, "Thanks for using the Dialshift from Quillbyte!");
   }
 
   testing_support::TempDir dir;
@@ -270,18 +247,18 @@ TEST_F(ProgramTest, CarriesEntriesWithKeysAndMouseAndSavesThatOrder) {
   EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags reported";
 
   // Entry 1 picked up with Enter, carried down three lines, dropped at place 4.
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U'►', 5); }, "Enter");
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
   for (int row = 7; row <= 9; ++row)
-    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return CellIs(v, row, 2, U'►', 5); }, "Down");
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 9, 2, U' ', 1); }, "Enter");
+    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
   MoveEntry(order, 1, 4);
   WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
 
   // Entry 3 pressed with the mouse, dragged to the row of entry 7, released there.
-  SendAndWait(*s, "\x1b[<0;20;8M", [](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); }, "press");
-  SendAndWait(*s, "\x1b[<32;20;12M", [](const VtermScreen& v) { return CellIs(v, 12, 2, U'►', 5); }, "drag");
+  SendAndWait(*s, "\x1b[<0;20;8M", [](const VtermScreen& v) { return v.GlyphOn(8, 2, U'►', 5); }, "press");
+  SendAndWait(*s, "\x1b[<32;20;12M", [](const VtermScreen& v) { return v.GlyphOn(12, 2, U'►', 5); }, "drag");
   MoveEntry(order, 3, 7);
-  SendAndWait(*s, "\x1b[<0;20;12m", [](const VtermScreen& v) { return CellIs(v, 12, 2, U' ', 1); }, "release");
+  SendAndWait(*s, "\x1b[<0;20;12m", [](const VtermScreen& v) { return v.GlyphOn(12, 2, U' ', 4); }, "release");
   WaitForScreen(*s, MainScreen(order, path, 7, BarAttr));
 
   SaveAndLeave(*s);
@@ -330,7 +307,7 @@ TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
   SendAndWait(*s, "\x1b[15~",
               [&](const VtermScreen& v) {
                 return !v.ScreenContains("Please Wait") && ShownNameKeys(v) == firstPage &&
-                       CellIs(v, 6, 2, U' ', 1) && v.CellAt(6, 4).Glyph == U' ' && v.CellAt(6, 5).Glyph == U'1';
+                       v.GlyphOn(6, 2, U' ', 4) && v.CellAt(6, 4).Glyph == U' ' && v.CellAt(6, 5).Glyph == U'1';
               },
               "F5");
 
@@ -349,15 +326,16 @@ TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
   EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
 }
 
-TEST_F(ProgramTest, LoadFailureEndsWithCodeOneOnAnEmptyScreen) {
+TEST_F(ProgramTest, LoadFailureEndsWithCodeOneAndLeavesItsReason) {
   std::filesystem::remove(dir.Path() / "TELIX.FON");
   auto s = Start();
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("The file TELIX.FON does not exist!", Patience)) << s->Screen().RowText(9);
   s->Send("\r");
   EXPECT_EQ(s->WaitForExit(Patience), 1);
-  EXPECT_TRUE(ScreenEmpty(s->Screen()));
-  ExpectTerminalGivenBack(*s);
+  // The box's two lines on one.
+  ExpectGivenBack(*s, "The file TELIX.FON does not exist! You must be in the directory which contains the Telix "
+                      "phone file you wish to edit.");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.FON"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.BAK"));
 }
@@ -369,7 +347,7 @@ TEST_F(ProgramTest, SigtermLeavesTheFileAndGivesTheTerminalBack) {
   s->Signal(SIGTERM);
   EXPECT_EQ(s->WaitForExit(Patience), 128 + SIGTERM);
   EXPECT_FALSE(s->KilledBySignal()) << "it ended itself, after restoring";
-  ExpectTerminalGivenBack(*s);
+  ExpectGivenBack(*s, "");
   EXPECT_EQ(ReadFile(path), original);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TELIX.BAK"));
 }

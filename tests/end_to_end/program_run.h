@@ -118,8 +118,7 @@ inline int NumberAt(const VtermScreen& s, int row) {
 inline bool Highlighted(const VtermCell& c) {
   if (c.Reverse) return true;
   if (c.Bg.Default) return false;
-  if (c.Bg.Indexed) return c.Bg.Index != 4;
-  return c.Bg.Rgb != 0x0000AA;
+  return !testing_support::IsPcColour(c.Bg, 1);
 }
 
 inline std::optional<int> CursorRow(const VtermScreen& s) {
@@ -160,8 +159,8 @@ inline std::unique_ptr<PtySession> StartProgram(const std::string& dir, PtyOptio
 // Waits until the program sleeps waiting for input, twice in a row 20 ms apart: the
 // keys sent so far are taken and acted on. The program drops keys typed while it is
 // busy, so a test that types a key whose effect cannot be seen waits for this first.
-inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-  const std::string proc = "/proc/" + std::to_string(s.Pid());
+inline bool WaitIdle(pid_t pid, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  const std::string proc = "/proc/" + std::to_string(pid);
   const auto sleeping = [&proc] {
     std::ifstream stat(proc + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -181,6 +180,10 @@ inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = st
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  return WaitIdle(s.Pid(), timeout);
 }
 
 // The CPU time the program uses over two seconds in which nothing happens. A program

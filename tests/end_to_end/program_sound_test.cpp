@@ -33,11 +33,6 @@ const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
 constexpr PtySession::Millis Patience{15000};
 
-bool CellIs(const VtermScreen& screen, int row, int col, char32_t glyph, int bgIndex) {
-  const auto cell = screen.CellAt(row, col);
-  return cell.Glyph == glyph && cell.Bg.Indexed && cell.Bg.Index == bgIndex;
-}
-
 class ProgramSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +53,7 @@ class ProgramSoundTest : public ::testing::Test {
     options.Env["ALSA_CONFIG_PATH"] = dir.File("asound.conf");
     auto s = PtySession::Start(Program, options);
     if (s && !s->WaitFor([](const VtermScreen& v) { return v.RowText(21).find("Exit") != std::string::npos &&
-                                                            CellIs(v, 6, 2, U' ', 1); },
+                                                            v.GlyphOn(6, 2, U' ', 4); },
                          Patience))
       ADD_FAILURE() << "the main screen did not come up";
     return s;
@@ -76,9 +71,9 @@ class ProgramSoundTest : public ::testing::Test {
   // Enter (pick up), Enter (drop), Down, F1 (the help box), Esc (closes it), then
   // the exit dialog and Quit without saving.
   static void PlayTheCues(PtySession& s) {
-    Step(s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U'►', 5); }, "Enter");
-    Step(s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U' ', 1); }, "Enter");
-    Step(s, "\x1b[B", [](const VtermScreen& v) { return CellIs(v, 7, 2, U' ', 1); }, "Down");
+    Step(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
+    Step(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U' ', 4); }, "Enter");
+    Step(s, "\x1b[B", [](const VtermScreen& v) { return v.GlyphOn(7, 2, U' ', 4); }, "Down");
     Step(s, "\x1bOP", [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "F1");
     Step(s, "\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Esc");
     Step(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
@@ -202,15 +197,15 @@ TEST_F(ProgramSoundTest, SilentWithNsOrAfterF2) {
 TEST_F(ProgramSoundTest, NsLoadsNoSoundSystemUntilF2TurnsTheSoundOn) {
   auto s = Start({"/NS"});
   ASSERT_TRUE(s);
-  Step(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U'►', 5); }, "Enter");
-  Step(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U' ', 1); }, "Enter");
+  Step(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
+  Step(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U' ', 4); }, "Enter");
   EXPECT_TRUE(program_run::WaitIdle(*s, Patience));
   EXPECT_FALSE(LoadedAlsa(*s)) << "cues with the sound off touch nothing";
   EXPECT_FALSE(std::filesystem::exists(WavPath()));
 
   Step(*s, "\x1bOQ", [](const VtermScreen& v) { return v.RowText(17).find("Sound Off") != std::string::npos; },
        "F2");
-  Step(*s, "\r", [](const VtermScreen& v) { return CellIs(v, 6, 2, U'►', 5); }, "Enter");
+  Step(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
   EXPECT_TRUE(program_run::WaitIdle(*s, Patience));
   EXPECT_TRUE(LoadedAlsa(*s));
   Step(*s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");

@@ -1,8 +1,10 @@
 // The whole program under the terminals it is meant for: for each TERM (and colour
-// setting) the keys of the key table in the forms that terminal sends reach their
-// commands, the frame and list show their glyphs, the colours (or the monochrome
-// look) are right, the mouse is asked for only where the terminal reports one, and
-// the terminal is given back at the end.
+// setting, and size) the keys of the key table in the forms that terminal sends
+// reach their commands, the frame and list show their glyphs, the colours (or the
+// monochrome look) are right, the mouse is asked for only where the terminal reports
+// one, the program runs on the alternate screen where there is one, and the terminal
+// is given back at the end: the shell's screen intact, the cursor shown in the
+// terminal's own shape, the farewell line below the shell's lines.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,23 +17,24 @@ namespace {
 
 using namespace program_run;
 
-enum class Look { Indexed, TrueColour, Mono };
+enum class Look { Indexed, Indexed256, TrueColour, Mono };
 
 struct TerminalCase {
   const char* Name;
   const char* Term;
   std::map<std::string, std::optional<std::string>> Env;
   Look Colours;
-  bool Mouse;
+  bool Mouse;  // and the alternate screen, DECSCUSR and the sync marks
   std::vector<std::string> Home, End;  // every form the terminal sends
-  std::string CtrlHome, CtrlEnd, CtrlPgUp, CtrlPgDn;
+  std::string CtrlHome, CtrlEnd, CtrlPgUp, CtrlPgDn;  // CtrlHome empty: it cannot be sent
   std::string F1, F2, F5, F6, F7;
+  int Rows = 25, Cols = 80;
 };
 
 const std::string Csi = "\x1b[", Ss3 = "\x1bO";
 
 TerminalCase Xterm(const char* name, const char* term, std::map<std::string, std::optional<std::string>> env = {},
-                   Look look = Look::Indexed) {
+                   Look look = Look::Indexed256) {
   return {name, term, std::move(env), look, true,
           {Csi + "H", Ss3 + "H", Csi + "1~"}, {Csi + "F", Ss3 + "F", Csi + "4~"},
           Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
@@ -40,18 +43,25 @@ TerminalCase Xterm(const char* name, const char* term, std::map<std::string, std
 
 // screen and tmux send Home and End as CSI 1~ and CSI 4~.
 TerminalCase Multiplexer(const char* name, const char* term) {
-  TerminalCase c = Xterm(name, term);
+  TerminalCase c = Xterm(name, term, {}, Look::Indexed256);
   c.Home = {Csi + "1~", Csi + "H"};
   c.End = {Csi + "4~", Csi + "F"};
   return c;
 }
 
+TerminalCase Sized(TerminalCase c, const char* name, int rows, int cols) {
+  c.Name = name;
+  c.Rows = rows;
+  c.Cols = cols;
+  return c;
+}
+
 std::vector<TerminalCase> Cases() {
-  TerminalCase plainXterm = Xterm("Xterm", "xterm");
+  TerminalCase plainXterm = Xterm("Xterm", "xterm", {}, Look::Indexed);
   plainXterm.F1 = Csi + "11~";  // the older xterm function keys
   plainXterm.F2 = Csi + "12~";
 
-  TerminalCase rxvt{"Rxvt", "rxvt-unicode-256color", {}, Look::Indexed, true,
+  TerminalCase rxvt{"Rxvt", "rxvt-unicode-256color", {}, Look::Indexed256, true,
                     {Csi + "7~"}, {Csi + "8~"},
                     Csi + "7^", Csi + "8^", Csi + "5^", Csi + "6^",
                     Csi + "11~", Csi + "12~", Csi + "15~", Csi + "17~", Csi + "18~"};
@@ -61,31 +71,53 @@ std::vector<TerminalCase> Cases() {
                      {Csi + "1~"}, {Csi + "4~"},
                      Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
                      Csi + "[A", Csi + "[B", Csi + "[E", Csi + "17~", Csi + "18~"};
+  // st: Ctrl+End as CSI J in normal keypad mode, and Home and Ctrl+Home both as CSI H.
+  TerminalCase st{"St256", "st-256color", {}, Look::Indexed256, true,
+                  {Csi + "H"}, {Csi + "4~"},
+                  "", Csi + "J", Csi + "5;5~", Csi + "6;5~",
+                  Ss3 + "P", Ss3 + "Q", Csi + "15~", Csi + "17~", Csi + "18~"};
   TerminalCase vt220{"Vt220", "vt220", {}, Look::Mono, false,
                      {Csi + "1~"}, {Csi + "4~"},
                      Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
                      Ss3 + "P", Ss3 + "Q", Csi + "15~", Csi + "17~", Csi + "18~"};
   return {
       Xterm("Xterm256", "xterm-256color"),
+      Sized(Xterm("Xterm256", "xterm-256color"), "Xterm80x24", 24, 80),
+      Sized(Xterm("Xterm256", "xterm-256color"), "Xterm120x40", 40, 120),
       plainXterm,
+      st,
       Multiplexer("Screen256", "screen-256color"),
       Multiplexer("Tmux256", "tmux-256color"),
       rxvt,
       linux,
       vt220,
       Xterm("NoColor", "xterm-256color", {{"NO_COLOR", "1"}}, Look::Mono),
+      // 256 colours by its terminfo entry alone (colors#0x1000000; from ncurses-term).
+      Xterm("XtermDirect", "xterm-direct", {}, Look::Indexed256),
       Xterm("TrueColour", "xterm-256color", {{"COLORTERM", "truecolor"}}, Look::TrueColour),
   };
 }
 
-// A PC colour as the terminal shows it in each look: an ANSI palette index, or RGB.
+// A PC colour as the terminal shows it in each look: an ANSI palette index, an
+// index of the 256-colour palette, or RGB.
 struct PcColour {
   int Ansi;
+  int Xterm256;
   std::uint32_t Rgb;
 };
-constexpr PcColour Black{0, 0x000000}, Blue{4, 0x0000AA}, Red{1, 0xAA0000}, Magenta{5, 0xAA00AA},
-    Brown{3, 0xAA5500}, LightGrey{7, 0xAAAAAA}, LightRed{9, 0xFF5555}, Yellow{11, 0xFFFF55},
-    White{15, 0xFFFFFF};
+constexpr PcColour Black{0, 16, 0x000000}, Blue{4, 19, 0x0000AA}, Red{1, 124, 0xAA0000},
+    Magenta{5, 127, 0xAA00AA}, Brown{3, 130, 0xAA5500}, LightGrey{7, 248, 0xAAAAAA},
+    LightRed{9, 203, 0xFF5555}, Yellow{11, 227, 0xFFFF55}, White{15, 231, 0xFFFFFF};
+
+// The last SGR sequence (CSI ... m) in Out.
+std::string LastSgr(const std::string& out) {
+  for (std::size_t at = out.rfind("\x1b["); at != std::string::npos; at = out.rfind("\x1b[", at - 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'm') return out.substr(at, end - at + 1);
+    if (at == 0) break;
+  }
+  return "";
+}
 
 class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
  protected:
@@ -95,6 +127,9 @@ class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
     options.Env = GetParam().Env;
     options.Env["TERM"] = GetParam().Term;
     options.Args = {"/NS"};
+    options.Rows = GetParam().Rows;
+    options.Cols = GetParam().Cols;
+    options.ShellScreen = testing_support::ShellLines;
     session_ = StartProgram(dir_.Path().string(), options);
     ASSERT_TRUE(session_);
   }
@@ -124,6 +159,10 @@ class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
       case Look::Indexed:
         EXPECT_EQ(cell.Fg.Index, fg.Ansi);
         EXPECT_EQ(cell.Bg.Index, bg.Ansi);
+        break;
+      case Look::Indexed256:
+        EXPECT_EQ(cell.Fg.Index, fg.Xterm256);
+        EXPECT_EQ(cell.Bg.Index, bg.Xterm256);
         break;
       case Look::TrueColour:
         EXPECT_FALSE(cell.Fg.Indexed || cell.Fg.Default);
@@ -172,12 +211,22 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
     EXPECT_FALSE(CarryMarkerShown(s));
   }
 
-  // The mouse: reports asked for only where the terminal gives them.
+  // The mouse: reports asked for only where the terminal gives them; the program's
+  // own screen and its frames between sync marks only where the terminal has them.
+  EXPECT_EQ(s.AltScreen(), t.Mouse);
+  EXPECT_EQ(session_->Output().find("\x1b[?2026h") != std::string::npos, t.Mouse);
   if (t.Mouse) {
     EXPECT_NE(s.MouseMode(), 0);
   } else {
     EXPECT_EQ(s.MouseMode(), 0);
     EXPECT_EQ(session_->Output().find("\x1b[?1000h"), std::string::npos);
+  }
+  // A screen larger than 80x25 keeps the program at its top-left; 24 rows lose row 25.
+  if (t.Rows > 25) {
+    EXPECT_EQ(Cells(s, 26, 1, t.Cols), std::string(static_cast<std::size_t>(t.Cols), ' '));
+  }
+  if (t.Cols > 80) {
+    EXPECT_EQ(Cells(s, 10, 81, t.Cols), std::string(static_cast<std::size_t>(t.Cols - 80), ' '));
   }
 
   // Cursor keys, normal and application mode.
@@ -192,7 +241,13 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
     PressTo(t.Home[std::min(i, t.Home.size() - 1)], 1, 1, "Home form " + std::to_string(i));
   }
   PressTo(t.CtrlEnd, Count, Count - 17, "Ctrl+End");
-  PressTo(t.CtrlHome, 1, 1, "Ctrl+Home");
+  if (t.CtrlHome.empty()) {
+    // The terminal sends Ctrl+Home as Home: the first row of the page.
+    PressTo(t.Home[0], Count - 17, Count - 17, "Ctrl+Home sent as Home");
+    PressTo(Csi + "1;5H", 1, 1, "Ctrl+Home as xterm sends it");
+  } else {
+    PressTo(t.CtrlHome, 1, 1, "Ctrl+Home");
+  }
   PressTo(t.CtrlPgDn, 2, 2, "Ctrl+PgDn");
   PressTo(t.CtrlPgUp, 2, 1, "Ctrl+PgUp");
   PressTo(Csi + "A", 1, 1, "Up");
@@ -240,10 +295,18 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
   Press("\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
   session_->Send("q");
   EXPECT_EQ(session_->WaitForExit(), 0);
-  EXPECT_TRUE(PtySession::SameSettings(session_->Settings(), session_->InitialSettings()));
-  EXPECT_EQ(s.MouseMode(), 0);
-  EXPECT_TRUE(s.CursorVisible());
-  EXPECT_TRUE(s.ScreenContains("Thanks for using the Dialshift"));
+  const std::string farewell = "Thanks for using the Dialshift from Quillbyte!";
+  if (t.Mouse) {
+    testing_support::ExpectGivenBack(*session_, farewell);
+  } else {
+    // No second screen: the farewell wipe's end stays, in plain colours from here on.
+    EXPECT_TRUE(PtySession::SameSettings(session_->Settings(), session_->InitialSettings()));
+    EXPECT_EQ(s.MouseMode(), 0);
+    EXPECT_TRUE(s.CursorVisible());
+    EXPECT_EQ(s.RowText(1).find(farewell), (80 - farewell.size()) / 2);
+    EXPECT_EQ(s.CursorRow(), 2);
+    EXPECT_EQ(LastSgr(session_->Output()), "\x1b[0m") << "the last colours set are not the default";
+  }
   EXPECT_EQ(ReadFile(dir_.File("TELIX.FON")), MakeDirectory(Count, true)) << "quit leaves the file as it was";
 }
 

@@ -17,28 +17,26 @@ const std::string Probe = DIALSHIFT_BINARY_DIR "/tests/drivers/terminal_probe";
 
 std::unique_ptr<PtySession> StartProbe(PtyOptions options = {}) {
   if (options.Args.empty()) options.Args = {"keys"};
+  options.ShellScreen = testing_support::ShellLines;
   auto session = PtySession::Start(Probe, options);
   if (session && !session->WaitForText("PROBE READY")) ADD_FAILURE() << "the probe did not start";
   return session;
 }
 
-void ExpectGivenBack(const PtySession& s) {
-  EXPECT_TRUE(PtySession::SameSettings(s.Settings(), s.InitialSettings())) << "terminal settings not restored";
-  EXPECT_EQ(s.Screen().MouseMode(), 0) << "mouse reports left on";
-}
+using testing_support::ExpectGivenBack;
 
-TEST(TerminalPty, RawWhileRunningAndGivenBackAfterExit) {
+TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
   EXPECT_TRUE(PtySession::RawMode(s->Settings()));
   EXPECT_FALSE(PtySession::RawMode(s->InitialSettings()));
+  EXPECT_TRUE(s->Screen().AltScreen());
   EXPECT_EQ(s->Screen().MouseMode(), 0) << "no mouse reports before the driver is reset";
   EXPECT_FALSE(s->Screen().CursorVisible());
   s->Send("q");
   EXPECT_EQ(s->WaitForExit(), 3);
-  ExpectGivenBack(*s);
-  EXPECT_FALSE(s->Screen().CursorVisible()) << "the cursor stays as the program left it";
-  EXPECT_EQ(s->Screen().RowText(2).substr(0, 9), "KEYS 113 ") << "the screen stays as the program left it";
+  // The cursor was hidden by the program: shown all the same, on the shell's screen.
+  ExpectGivenBack(*s, "");
 }
 
 TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
@@ -74,13 +72,52 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
     if (c.Signal) s->Signal(c.Signal);
     EXPECT_EQ(s->WaitForExit(), c.ExitCode);
     EXPECT_EQ(s->PendingInput(), "") << "left for the shell to read";
-    EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
-    EXPECT_EQ(s->Screen().MouseMode(), 0);
-    EXPECT_TRUE(s->Screen().CursorVisible()) << "shown, as the program left it";
-    if (c.Keys == "e") {
-      EXPECT_TRUE(s->Screen().ScreenContains("Runtime error 101"));
+    // The report's control characters show as '?', and none reaches the terminal.
+    ExpectGivenBack(*s, c.Keys == "e" ? "Runtime error 101 writing /tmp/?]0;x?.FON" : "");
+    EXPECT_EQ(s->Output().find("\x1b]0;x"), std::string::npos);
+  }
+}
+
+// What is left of Out once the frames (between the synchronized-update marks) and
+// every escape sequence are taken out.
+std::string OutsideFrames(std::string out) {
+  for (std::size_t begin; (begin = out.find("\x1b[?2026h")) != std::string::npos;) {
+    const std::size_t end = out.find("\x1b[?2026l", begin);
+    if (end == std::string::npos) return out.substr(begin);  // a frame left open
+    out.erase(begin, end + 8 - begin);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '\x1b') {
+      text += out[i];
+    } else if (i + 1 < out.size() && out[i + 1] == '[') {
+      i += 2;
+      while (i < out.size() && (static_cast<unsigned char>(out[i]) < 0x40 || static_cast<unsigned char>(out[i]) > 0x7E)) ++i;
+    } else {
+      ++i;
     }
   }
+  return text;
+}
+
+TEST(TerminalPty, EveryFrameGoesOutWholeBetweenSyncMarks) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Send("m");
+  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  s->Send("\x1b[<0;10;5M\x1b[<0;10;5m");
+  ASSERT_TRUE(s->WaitForText("PRESSES 1"));
+  s->Send("x");
+  ASSERT_TRUE(s->WaitForText("KEYS 109 120"));
+  s->Resize(24, 80);
+  ASSERT_TRUE(s->WaitForText("PROBE READY"));
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+  const std::string& out = s->Output();
+  const std::size_t left = out.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_EQ(OutsideFrames(out.substr(0, left)), "") << "drawn outside a frame";
+  EXPECT_NE(out.find("\x1b[?2026h"), std::string::npos);
 }
 
 TEST(TerminalPty, HangUpEndsTheProgramAsSighup) {
@@ -122,8 +159,7 @@ TEST(TerminalPty, MouseClicksReachTheDriverAndTheCursorShows) {
   EXPECT_EQ(s->Screen().CursorCol(), 20);
   s->Send("q");
   EXPECT_EQ(s->WaitForExit(), 3);
-  ExpectGivenBack(*s);
-  EXPECT_EQ(s->Screen().CursorRow(), 10) << "the cursor stays where the program placed it";
+  ExpectGivenBack(*s, "");
 }
 
 TEST(TerminalPty, NoMouseDriverWhereTheTerminalReportsNoMice) {
@@ -170,22 +206,36 @@ TEST(TerminalPty, VideoModeAndCommandTail) {
 TEST(TerminalPty, SmallTerminalShowsANoticeAndResizeRepaints) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->Resize(20, 60);
-  EXPECT_TRUE(s->WaitForText("needs 80 x 25"));
-  EXPECT_FALSE(s->Screen().ScreenContains("PROBE READY"));
+  for (auto [rows, cols] : {std::pair{20, 60}, {23, 80}, {24, 79}}) {
+    s->Resize(rows, cols);
+    EXPECT_TRUE(s->WaitForText("needs 80 x 24")) << rows << "x" << cols;
+    EXPECT_FALSE(s->Screen().ScreenContains("PROBE READY"));
+  }
+  s->Resize(24, 80);  // 24 rows are enough: row 25 is left out
+  EXPECT_TRUE(s->WaitForText("PROBE READY"));
+  EXPECT_FALSE(s->Screen().ScreenContains("needs 80 x"));
   s->Resize(30, 100);
   EXPECT_TRUE(s->WaitForText("PROBE READY"));
-  EXPECT_FALSE(s->Screen().ScreenContains("needs 80 x 25"));
   s->Send("x");
   EXPECT_TRUE(s->WaitForText("KEYS 120")) << "the program went on as before";
   s->Send("q");
   EXPECT_EQ(s->WaitForExit(), 3);
 }
 
+// Where the terminal has no second screen, the program's last screen stays: Finish
+// clears it only for a failure. Elsewhere the shell's screen comes back either way.
 TEST(TerminalPty, FinishClearsTheScreenOnlyForAFailure) {
   for (int code : {0, 1}) {
     SCOPED_TRACE(code);
-    auto s = PtySession::Start(Probe, PtyOptions{{"finish", std::to_string(code)}, {}, "", 25, 80});
+    PtyOptions options{{"finish", std::to_string(code)}, {}, "", 25, 80, testing_support::ShellLines, 0};
+    auto s = PtySession::Start(Probe, options);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->WaitForExit(), code);
+    ExpectGivenBack(*s, "");
+  }
+  for (int code : {0, 1}) {
+    SCOPED_TRACE(code);
+    auto s = PtySession::Start(Probe, PtyOptions{{"finish", std::to_string(code)}, {{"TERM", "linux"}}, "", 25, 80, "", 0});
     ASSERT_TRUE(s);
     EXPECT_EQ(s->WaitForExit(), code);
     EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));

@@ -118,14 +118,17 @@ TEST(Tmux, KeysSentThroughTmuxMoveAnEntryAndTheSaveKeepsIt) {
 
   // One key at a time, each awaited: entry 2 ("X") is picked up on the second
   // line, carried two lines down and dropped at place 4. The first Down shows only
-  // in colour: the cursor bar's red background on the second line.
+  // in colour: the cursor bar's red background on the second line, one of the 16
+  // colours where tmux's TERM is screen, the 256-colour palette's where it is
+  // tmux-256color (whose terminfo entry ncurses-term installs).
   struct Step {
     const char* Key;
     int Row;
     const char* Shows;
     bool Colours;
   };
-  const Step steps[] = {{"Down", 7, "\x1b[41m", true},
+  const bool palette256 = tmux.Tmux("show -gv default-terminal").find("256color") != std::string::npos;
+  const Step steps[] = {{"Down", 7, palette256 ? "\x1b[48;5;124m" : "\x1b[41m", true},
                         {"Enter", 7, "\u25BA  2 X ", false},
                         {"Down", 8, "\u25BA  3 X ", false},
                         {"Down", 9, "\u25BA  4 X ", false},

@@ -5,11 +5,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const PtyOptions& options) {
   std::unique_ptr<PtySession> session(new PtySession());
   session->screen_.Resize(options.Rows, options.Cols);
+  session->screen_.Feed(options.ShellScreen);
   // The settings a fresh terminal has, fixed before the program starts, so the test
   // knows what the program must give back.
   {
@@ -65,6 +68,7 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string cwd = options.Cwd;
+  const rlimit fileSizeLimit{options.FileSizeLimit, options.FileSizeLimit};
 
   int master = -1;
   const pid_t pid = forkpty(&master, nullptr, &session->initial_, &size);
@@ -74,6 +78,7 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   }
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    if (fileSizeLimit.rlim_cur != 0) setrlimit(RLIMIT_FSIZE, &fileSizeLimit);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -172,6 +177,22 @@ std::optional<int> PtySession::WaitForExit(Millis timeout) {
   return exitCode_;
 }
 
+bool PtySession::Stopped() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+bool PtySession::WaitStopped(bool stopped, Millis timeout) const {
+  const auto until = Clock::now() + timeout;
+  while (Stopped() != stopped) {
+    if (Clock::now() >= until) return false;
+    usleep(5000);
+  }
+  return true;
+}
+
 std::string PtySession::PendingInput() const {
   std::string pending;
   char buffer[256];
@@ -205,6 +226,41 @@ double PtySession::CpuSeconds() const {
     if (i == 15) stime = std::stol(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void ExpectGivenBack(const PtySession& s, std::string_view closingLine) {
+  const VtermScreen& screen = s.Screen();
+  EXPECT_TRUE(PtySession::SameSettings(s.Settings(), s.InitialSettings())) << "terminal settings not restored";
+  EXPECT_EQ(screen.MouseMode(), 0) << "mouse reports left on";
+  EXPECT_FALSE(screen.AltScreen()) << "still on the alternate screen";
+  EXPECT_TRUE(screen.CursorVisible()) << "the cursor is left hidden";
+  EXPECT_EQ(screen.CursorShape(), 1) << "not the terminal's own shape";
+  EXPECT_TRUE(screen.CursorBlinks()) << "not the terminal's own shape";
+  const std::string& out = s.Output();
+  const auto underline = out.rfind("\x1b[4 q");
+  if (underline != std::string::npos) {
+    EXPECT_NE(out.find("\x1b[0 q", underline), std::string::npos) << "no DECSCUSR 0";
+  }
+  EXPECT_EQ(screen.RowText(1).substr(0, 12), "$ cd ~/telix") << "the shell's screen is not as it was";
+  EXPECT_EQ(screen.RowText(2).substr(0, 11), "$ dialshift");
+  const int below = ShellLineCount + 1;
+  const auto blank = std::string(static_cast<std::size_t>(screen.Cols()), ' ');
+  int after = below;  // the first row after the closing line
+  if (!closingLine.empty()) {
+    std::size_t glyphs = 0;
+    for (const char c : closingLine) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const int rows = std::max(1, static_cast<int>((glyphs + static_cast<std::size_t>(screen.Cols()) - 1) /
+                                                  static_cast<std::size_t>(screen.Cols())));
+    std::string shown;
+    for (int row = below; row < below + rows; ++row) shown += screen.RowText(row);
+    EXPECT_EQ(shown.substr(0, closingLine.size()), closingLine) << "the closing line";
+    const VtermCell first = screen.CellAt(below, 1);
+    EXPECT_TRUE(first.Fg.Default && first.Bg.Default) << "not in the terminal's default colours";
+    after = below + rows;
+  }
+  EXPECT_EQ(screen.CursorRow(), after);
+  EXPECT_EQ(screen.CursorCol(), 1);
+  for (int row = after; row <= screen.Rows(); ++row) EXPECT_EQ(screen.RowText(row), blank) << "row " << row;
 }
 
 }  // namespace testing_support

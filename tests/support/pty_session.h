@@ -26,7 +26,15 @@ struct PtyOptions {
   std::map<std::string, std::optional<std::string>> Env;
   std::string Cwd;  // empty: the test's own
   int Rows = 25, Cols = 80;
+  // What the terminal showed before the program started, as a shell left it.
+  std::string ShellScreen;
+  // A limit on the size of the files the program writes (RLIMIT_FSIZE); 0: none.
+  unsigned long FileSizeLimit = 0;
 };
+
+// A shell's screen before the program: two lines, the cursor at the start of the third.
+inline constexpr char ShellLines[] = "$ cd ~/telix\r\n$ dialshift\r\n";
+inline constexpr int ShellLineCount = 2;
 
 class PtySession {
  public:
@@ -50,6 +58,11 @@ class PtySession {
   // The exit code, or 128 + the signal that ended it; nullopt after Timeout.
   std::optional<int> WaitForExit(Millis timeout = Millis(5000));
   bool KilledBySignal() const { return signalled_; }
+
+  // Whether the program is stopped (job control), as the kernel tells.
+  bool Stopped() const;
+  // Waits until the program is stopped (Stopped true) or running again.
+  bool WaitStopped(bool stopped, Millis timeout = Millis(5000)) const;
 
   // The bytes typed at the terminal and never read, that a shell after the program
   // would read as its own input. The test holds the terminal open, as the shell does.
@@ -82,5 +95,12 @@ class PtySession {
   std::optional<int> exitCode_;
   bool signalled_ = false;
 };
+
+// The terminal given back as it was, with ShellLines shown before the program
+// started: its settings, no mouse reports, the normal screen with the shell's lines
+// intact, the cursor shown in the terminal's own shape; then ClosingLine (none when
+// empty) as an ordinary line in the default colours below the shell's lines, with
+// the cursor at the start of the line below it.
+void ExpectGivenBack(const PtySession& s, std::string_view closingLine);
 
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "tui/platform/renderer.h"
+
 namespace testing_support {
 
 namespace {
@@ -39,12 +41,26 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+bool IsPcColour(const VtermColour& colour, int pc) {
+  constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (colour.Default || pc < 0 || pc > 15) return false;
+  if (!colour.Indexed) return colour.Rgb == tui::platform::VgaPalette[pc];
+  return colour.Index == (pc & 8) + AnsiOfPc[pc & 7] || colour.Index == tui::platform::Xterm256OfPc[pc];
+}
+
+bool VtermScreen::GlyphOn(int row, int col, char32_t glyph, int background) const {
+  const VtermCell cell = CellAt(row, col);
+  return cell.Glyph == glyph && IsPcColour(cell.Bg, background);
+}
+
 int VtermScreen::OnTermProp(int prop, void* value, void* user) {
   auto* self = static_cast<VtermScreen*>(user);
   auto* v = static_cast<VTermValue*>(value);
   switch (prop) {
     case VTERM_PROP_CURSORVISIBLE: self->cursorVisible_ = v->boolean != 0; break;
     case VTERM_PROP_CURSORSHAPE: self->cursorShape_ = v->number; break;
+    case VTERM_PROP_CURSORBLINK: self->cursorBlink_ = v->boolean != 0; break;
+    case VTERM_PROP_ALTSCREEN: self->altScreen_ = v->boolean != 0; break;
     case VTERM_PROP_MOUSE: self->mouseMode_ = v->number; break;
     default: break;
   }
@@ -64,6 +80,7 @@ VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
   // Answers to queries would go back to the program; the tests do not need them.
   vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
   screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 }

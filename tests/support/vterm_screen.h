@@ -26,6 +26,11 @@ struct VtermCell {
   bool Bold = false, Blink = false, Reverse = false, Underline = false;
 };
 
+// Whether Colour is PC colour Pc (0-15) in any of the forms the program sends it:
+// the ANSI palette's entry, the 256-colour palette's entry, or the VGA colour in
+// 24-bit. The first two never overlap: the 256-colour entries are all above 15.
+bool IsPcColour(const VtermColour& colour, int pc);
+
 class VtermScreen {
  public:
   explicit VtermScreen(int rows = 25, int cols = 80);
@@ -38,6 +43,8 @@ class VtermScreen {
 
   // 1-based cell positions.
   VtermCell CellAt(int row, int col) const;
+  // Whether the cell shows Glyph on PC colour Background.
+  bool GlyphOn(int row, int col, char32_t glyph, int background) const;
   std::string RowText(int row) const;  // the row's glyphs as UTF-8, a blank for empty cells
   bool ScreenContains(std::string_view utf8) const;
 
@@ -45,6 +52,10 @@ class VtermScreen {
   int CursorCol() const;
   bool CursorVisible() const { return cursorVisible_; }
   int CursorShape() const { return cursorShape_; }  // 1 block, 2 underline, 3 bar
+  bool CursorBlinks() const { return cursorBlink_; }
+  // Whether the program's screen is the alternate one; the normal screen keeps what
+  // was there before.
+  bool AltScreen() const { return altScreen_; }
   // 0 none, 1 clicks, 2 clicks and drags, 3 all motion.
   int MouseMode() const { return mouseMode_; }
   int Rows() const { return rows_; }
@@ -57,6 +68,8 @@ class VtermScreen {
   int rows_, cols_;
   bool cursorVisible_ = true;
   int cursorShape_ = 1;
+  bool cursorBlink_ = true;
+  bool altScreen_ = false;
   int mouseMode_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tui/platform/cp437.h"
+
 namespace tui::platform {
 
 Batch::Batch(int argc, char** argv) : words_(ArgumentWords(argc, argv)) {
@@ -31,8 +33,9 @@ bool Batch::WriteStream(OutputStream stream, std::string_view text) { return Wri
 void Batch::Exit(int code) { std::exit(code); }
 
 void Batch::RunTimeError(int code, std::string_view report) {
-  std::string text(report);
-  if (text.empty() || text.back() != '\n') text += '\n';
+  // The report may name a path: shown glyph by glyph, so none of it reaches the
+  // terminal as a control.
+  const std::string text = PrintableUtf8(report) + '\n';
   static_cast<void>(WriteStandardStream(OutputStream::Error, text));
   std::exit(code);
 }

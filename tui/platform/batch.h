@@ -39,6 +39,8 @@ class Batch final : public Platform {
   std::string CommandTail() override { return CommandTailOf(words_); }
   std::vector<std::string> Arguments() override { return words_; }
   bool WriteStream(OutputStream stream, std::string_view text) override;
+  // No screen to leave a line on: these runs report on standard error themselves.
+  void SetClosingLine(std::string_view) override {}
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;

@@ -141,4 +141,12 @@ std::string Utf8ToCp437(std::string_view utf8, char missing) {
   return out;
 }
 
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) utf8 += Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return utf8;
+}
+
+std::string PrintableUtf8(std::string_view utf8) { return Cp437TextToUtf8(Utf8ToCp437(utf8, '?')); }
+
 }  // namespace tui::platform

@@ -29,5 +29,11 @@ std::size_t DecodeUtf8(std::string_view bytes, char32_t& cp);
 // UTF-8 text as code page 437: each character that has a glyph there becomes its
 // code; others, and malformed bytes, become Missing.
 std::string Utf8ToCp437(std::string_view utf8, char missing = '?');
+// Code page 437 text as UTF-8, glyph by glyph: never a control character.
+std::string Cp437TextToUtf8(std::string_view text);
+// Host text (a report that may name a path) as the screen would show it, as UTF-8:
+// each character with a glyph as itself, anything else (a control character, a
+// malformed byte) as '?'. Nothing of it can reach a terminal as a control.
+std::string PrintableUtf8(std::string_view utf8);
 
 }  // namespace tui::platform

@@ -86,6 +86,7 @@ class Headless : public Platform {
   int CursorStart = 6, CursorEnd = 7, CursorRow = 1, CursorCol = 1;
   int DriverShowLevel = -1;                      // the mouse driver's own pointer level
   int PollCount = 0;                             // function 3 calls so far
+  std::string ClosingLine;                       // as the program last set it
   std::string StandardOutput;                    // what the program wrote there
   std::string StandardError;
 
@@ -114,6 +115,7 @@ class Headless : public Platform {
   std::uint64_t Milliseconds() override { return NowMs; }
   void PrepareSound() override { ++SoundPreparations; }
   std::string CommandTail() override;
+  void SetClosingLine(std::string_view text) override { ClosingLine = text; }
   std::vector<std::string> Arguments() override;
   bool WriteStream(OutputStream stream, std::string_view text) override;
   [[noreturn]] void Exit(int code) override;

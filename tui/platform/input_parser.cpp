@@ -131,7 +131,6 @@ void InputParser::Push(std::string_view bytes, TimePoint now) {
   if (!Pending()) {
     buffer_.clear();
     start_ = 0;
-    headSince_ = now;
   }
   buffer_.append(bytes);
   lastPush_ = now;
@@ -139,17 +138,15 @@ void InputParser::Push(std::string_view bytes, TimePoint now) {
 
 std::optional<InputParser::TimePoint> InputParser::EscDeadline() const {
   if (!Pending()) return std::nullopt;
-  return headSince_ + escDelay_;
+  return lastPush_ + escDelay_;
 }
 
 std::optional<InputEvent> InputParser::Take(TimePoint now) {
   while (Pending()) {
-    const bool expired = now >= headSince_ + escDelay_;
+    const bool expired = now >= lastPush_ + escDelay_;
     const Step step = ParseOne(std::string_view(buffer_).substr(start_), expired);
     if (step.Result == Outcome::NeedMore) return std::nullopt;
     start_ += step.Used;
-    // What is left came with the last read at the latest.
-    headSince_ = lastPush_;
     if (start_ > 4096) {
       buffer_.erase(0, start_);
       start_ = 0;
@@ -283,6 +280,15 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
     case 'b': key = InputEvent::Extended(DownKey.Shift); break;
     case 'c': key = InputEvent::Extended(RightKey.Shift); break;
     case 'd': key = InputEvent::Extended(LeftKey.Shift); break;
+    // st in normal keypad mode: Ctrl+End as CSI J, Shift+Home as CSI 2J, Shift+End
+    // as CSI K (the PC gives Shift+Home and Shift+End as Home and End).
+    case 'J':
+      if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Ctrl);
+      else if (p.At(0, -1) == 2) key = InputEvent::Extended(HomeKey.Shift);
+      break;
+    case 'K':
+      if (p.At(0, -1) < 0) key = InputEvent::Extended(EndKey.Shift);
+      break;
     default: key = LetterKey(final, p.Count >= 2 ? ModifiersOf(p, 1) : 0); break;
   }
   if (!key) return {Outcome::Swallowed, used, {}};

@@ -7,11 +7,15 @@
 // is only known to be the Esc key when nothing follows it for a short time, so the
 // parser holds it until its deadline (EscDeadline tells when, so the caller can sleep
 // until then) and takes the time from its caller, which makes it testable without
-// sleeping. Sequences the parser does not know are swallowed whole.
+// sleeping. The delay is a gap between bytes, counted from the last byte received:
+// over a slow link a sequence's bytes may come 20 ms apart, and each next byte in
+// time keeps the sequence going. Sequences the parser does not know are swallowed
+// whole.
 //
 // Understood: the xterm family (xterm, tmux, screen, VTE, ...) with and without
 // application cursor keys (CSI A or SS3 A), modifiers as CSI 1;5H and CSI 5;5~, rxvt
-// (CSI 7~/8~ for Home/End, CSI 5^ etc. for Ctrl, CSI 2$ for Shift), the Linux console
+// (CSI 7~/8~ for Home/End, CSI 5^ etc. for Ctrl, CSI 2$ for Shift), st (CSI J for
+// Ctrl+End, CSI 2J and CSI K for Shift+Home and Shift+End), the Linux console
 // (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
 // (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y). In both, the wheel
 // is button 64 (a notch up) and 65 (a notch down); the horizontal wheel (66, 67)
@@ -60,7 +64,8 @@ class InputParser {
   // The next complete event, if any. At or after the deadline an incomplete
   // sequence is settled: a lone Esc becomes the Esc key, anything else is dropped.
   std::optional<InputEvent> Take(TimePoint now);
-  // When the bytes held now settle, if the parser is waiting for the rest of a sequence.
+  // When the bytes held now settle, if the parser is waiting for the rest of a
+  // sequence: the Esc delay after the last byte received.
   std::optional<TimePoint> EscDeadline() const;
   // Whether bytes are held that have not yet become events.
   bool Pending() const { return start_ < buffer_.size(); }
@@ -84,8 +89,7 @@ class InputParser {
   std::chrono::milliseconds escDelay_;
   std::string buffer_;
   std::size_t start_ = 0;     // bytes before this are taken
-  TimePoint headSince_{};     // when the first byte held arrived (or later)
-  TimePoint lastPush_{};
+  TimePoint lastPush_{};      // when the last byte arrived
   std::uint16_t buttons_ = 0; // the mouse buttons held, as the reports tell
 };
 

@@ -108,6 +108,10 @@ class Platform {
   // --- Program -------------------------------------------------------------
   // The text after the program's name: a blank, then the arguments joined by blanks.
   virtual std::string CommandTail() = 0;
+  // The line the program leaves behind once the console is restored (code page
+  // 437 text): where the program ran on a screen of its own, the shell's screen
+  // comes back and this line follows it, as an ordinary line. Empty: none.
+  virtual void SetClosingLine(std::string_view text) = 0;
   // The same arguments one word each, as the program was given them.
   virtual std::vector<std::string> Arguments() = 0;
   // Writes Text to standard output or standard error as it stands; false when not

@@ -17,9 +17,14 @@ termios RawFrom(const termios& saved) {
 
 }  // namespace
 
-RawMode::RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {
-  const termios raw = RawFrom(saved_);
-  tcsetattr(fd_, TCSADRAIN, &raw);
+RawMode::RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved), raw_(RawFrom(saved)) { Enter(); }
+
+void RawMode::Leave() {
+  if (!restored_) tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+void RawMode::Enter() {
+  if (!restored_) tcsetattr(fd_, TCSADRAIN, &raw_);
 }
 
 void RawMode::Restore() {

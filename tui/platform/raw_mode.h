@@ -20,9 +20,15 @@ class RawMode {
   // nothing.
   void Restore();
 
+  // For a stop: the saved settings while the program is stopped, raw mode again
+  // once it goes on. The keys typed ahead stay for the program.
+  void Leave();
+  void Enter();
+
  private:
   int fd_;
   termios saved_;
+  termios raw_;
   bool restored_ = false;
 };
 

@@ -11,12 +11,6 @@ namespace {
 // PC colour numbers 0-7 (blue first) as ANSI colour numbers (red first).
 constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The VGA text palette; colour 6 is brown, not dark yellow.
-constexpr std::uint32_t VgaPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 void AppendNumber(std::string& out, int n) {
   char digits[12];
   int len = 0;
@@ -63,6 +57,12 @@ void AppendColour(std::string& out, bool& first, ColourMode mode, int pc, bool b
     AppendParam(out, first, static_cast<int>(rgb & 0xFF));
     return;
   }
+  if (mode == ColourMode::Indexed256) {
+    AppendParam(out, first, background ? 48 : 38);
+    AppendParam(out, first, 5);
+    AppendParam(out, first, Xterm256OfPc[pc]);
+    return;
+  }
   const int ansi = AnsiOfPc[pc & 7];
   if (background) AppendParam(out, first, 40 + ansi);
   else AppendParam(out, first, (pc & 8 ? 90 : 30) + ansi);
@@ -77,9 +77,14 @@ void Renderer::Invalidate() {
   cursorVisibilityKnown_ = false;
 }
 
+void Renderer::ShowRows(int rows) {
+  rows_ = rows < 1 ? 1 : rows > ScreenRows ? ScreenRows : rows;
+  Invalidate();
+}
+
 bool Renderer::Damaged(const CellBuffer& cells) const {
-  return !frontValid_ ||
-         std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * ScreenCellCount) != 0;
+  const auto shown = static_cast<std::size_t>(rows_ * ScreenCols);
+  return !frontValid_ || std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * shown) != 0;
 }
 
 void Renderer::AppendFullPen(std::string& out, std::uint8_t attr) {
@@ -209,7 +214,7 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
     cursorVisibilityKnown_ = true;
   }
   if (cellsChanged) {
-    for (int index = 0; index < ScreenCellCount; ++index) {
+    for (int index = 0; index < rows_ * ScreenCols; ++index) {
       const ScreenCell cell = cells.Cells()[static_cast<std::size_t>(index)];
       if (frontValid_ && front_[static_cast<std::size_t>(index)] == cell) continue;
       const int row = index / ScreenCols + 1, col = index % ScreenCols + 1;
@@ -223,7 +228,7 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
     }
     frontValid_ = true;
   }
-  const int row = cursor.Row < 1 ? 1 : cursor.Row > ScreenRows ? ScreenRows : cursor.Row;
+  const int row = cursor.Row < 1 ? 1 : cursor.Row > rows_ ? rows_ : cursor.Row;
   const int col = cursor.Col < 1 ? 1 : cursor.Col > ScreenCols ? ScreenCols : cursor.Col;
   if (wantVisible) MoveTo(out, row, col, cells);
   if (!cursorVisibilityKnown_ || cursorVisible_ != wantVisible) {

@@ -18,8 +18,38 @@ namespace tui::platform {
 
 enum class ColourMode {
   Indexed16,   // the 16 ANSI colours: SGR 30-37/90-97 and 40-47, blink as SGR 5
+  Indexed256,  // each PC colour as the nearest fixed colour of the 256-colour palette
   TrueColour,  // the exact VGA palette as 24-bit colours
   Monochrome,  // as a monochrome adapter shows attributes: intense, underline, reverse, blink
+};
+
+// The VGA text palette as 0xRRGGBB; colour 6 is brown, not dark yellow.
+inline constexpr std::uint32_t VgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Each PC colour as the entry of the 256-colour palette nearest to its VGA colour:
+// from the 6x6x6 cube (16 + 36r + 6g + b, levels 0, 95, 135, 175, 215, 255) and the
+// grey ramp (232 + k, level 8 + 10k), by the squared distance of the red, green and
+// blue levels. Entries 0-15 are left out: their look is the terminal theme's.
+inline constexpr std::uint8_t Xterm256OfPc[16] = {
+    16,   // black        #000000
+    19,   // blue         #0000AF
+    34,   // green        #00AF00
+    37,   // cyan         #00AFAF
+    124,  // red          #AF0000
+    127,  // magenta      #AF00AF
+    130,  // brown        #AF5F00
+    248,  // light grey   #A8A8A8 (grey ramp; the cube's #AFAFAF, 145, is farther)
+    240,  // dark grey    #585858 (grey ramp)
+    63,   // light blue   #5F5FFF
+    83,   // light green  #5FFF5F
+    87,   // light cyan   #5FFFFF
+    203,  // light red    #FF5F5F
+    207,  // light magenta #FF5FFF
+    227,  // yellow       #FFFF5F
+    231,  // white        #FFFFFF
 };
 
 // The text cursor as the program asked for it.
@@ -36,7 +66,11 @@ class Renderer {
   // Forget what the terminal shows (it was cleared, or resized): the next Render
   // paints every cell and sets colours and cursor from scratch.
   void Invalidate();
-  // Whether Cells differ from what the terminal shows.
+  // Show only the first Rows rows (a terminal of 24 rows): the rest is never sent,
+  // and changes there damage nothing. The next Render paints everything.
+  void ShowRows(int rows);
+  int Rows() const { return rows_; }
+  // Whether the rows shown of Cells differ from what the terminal shows.
   bool Damaged(const CellBuffer& cells) const;
   // The bytes that make the terminal show Cells and the cursor.
   std::string Render(const CellBuffer& cells, const CursorState& cursor);
@@ -50,6 +84,7 @@ class Renderer {
   void AppendFullPen(std::string& out, std::uint8_t attr);
 
   ColourMode mode_;
+  int rows_ = ScreenRows;
   std::array<ScreenCell, ScreenCellCount> front_{};
   bool frontValid_ = false;
   // The terminal's cursor and pen; unknown after Invalidate and after a write into

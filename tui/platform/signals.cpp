@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace tui::platform {
 
@@ -14,11 +16,16 @@ namespace {
 // async-signal-safe calls.
 volatile sig_atomic_t stopSignal = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t jobStop = 0;
+volatile sig_atomic_t continued = 0;
 int wakePipe[2] = {-1, -1};
 int crashFd = -1;
 termios crashTermios{};
+char crashReset[128];
+std::size_t crashResetLength = 0;
 
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int JobStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void Wake() {
@@ -40,10 +47,20 @@ void OnResize(int) {
   Wake();
 }
 
+void OnJobStop(int sig) {
+  if (jobStop == 0) jobStop = sig;
+  Wake();
+}
+
+void OnContinue(int) {
+  continued = 1;
+  Wake();
+}
+
 void OnCrash(int sig) {
   if (crashFd >= 0) {
     tcsetattr(crashFd, TCSANOW, &crashTermios);
-    [[maybe_unused]] ssize_t n = write(crashFd, CrashReset, sizeof CrashReset - 1);
+    [[maybe_unused]] ssize_t n = write(crashFd, crashReset, crashResetLength);
   }
   raise(sig);  // the handler was reset on entry: the default action ends the program
 }
@@ -63,12 +80,18 @@ bool Ignored(int sig) {
 
 }  // namespace
 
-void InstallSignalHandlers(int fd, const termios& saved) {
+void InstallSignalHandlers(int fd, const termios& saved, std::string_view reset) {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
   crashTermios = saved;
+  crashResetLength = std::min(reset.size(), sizeof crashReset - 1);
+  std::memcpy(crashReset, reset.data(), crashResetLength);
   crashFd = fd;
   for (int sig : StopSignals)
     if (!Ignored(sig)) Install(sig, OnStopSignal, 0);
+  // Restarted, so a file write under way is not cut short by a stop from the shell.
+  for (int sig : JobStopSignals)
+    if (!Ignored(sig)) Install(sig, OnJobStop, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
   for (int sig : CrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   Install(SIGWINCH, OnResize, SA_RESTART);
   Install(SIGXFSZ, SIG_IGN, 0);
@@ -78,6 +101,9 @@ void RemoveSignalHandlers() {
   crashFd = -1;
   for (int sig : StopSignals)
     if (!Ignored(sig)) Install(sig, SIG_DFL, 0);
+  for (int sig : JobStopSignals)
+    if (!Ignored(sig)) Install(sig, SIG_DFL, 0);
+  Install(SIGCONT, SIG_DFL, 0);
   for (int sig : CrashSignals) Install(sig, SIG_DFL, 0);
   Install(SIGWINCH, SIG_DFL, 0);
 }
@@ -92,6 +118,30 @@ bool TakeResize() {
   if (!resized) return false;
   resized = 0;
   return true;
+}
+
+int TakeJobStop() {
+  const int sig = jobStop;
+  jobStop = 0;
+  return sig;
+}
+
+bool TakeContinue() {
+  if (!continued) return false;
+  continued = 0;
+  return true;
+}
+
+void StopAs(int sig) {
+  struct sigaction own{};
+  sigaction(sig, nullptr, &own);
+  continued = 0;
+  Install(sig, SIG_DFL, 0);
+  raise(sig);
+  // The default action stops the program before raise returns, and the continue's
+  // handler runs before it goes on; without it the stop was dropped.
+  if (!continued) raise(SIGSTOP);
+  sigaction(sig, &own, nullptr);
 }
 
 int WakeFd() { return wakePipe[0]; }

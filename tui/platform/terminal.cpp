@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <set>
 #include <utility>
 
+#include "tui/platform/cp437.h"
 #include "tui/platform/forwarding_files.h"
 #include "tui/platform/signals.h"
+#include "tui/platform/terminal_modes.h"
 
 namespace tui::platform {
 
@@ -24,9 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto FrameInterval = 16ms;
-
-constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+// The program's screens all end by row 24, so a terminal of 24 rows shows them whole.
+constexpr int FewestRows = ScreenRows - 1;
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   const auto now = std::chrono::steady_clock::now();
@@ -105,11 +107,11 @@ Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
       words_(std::move(words)),
       renderer_(caps_.Colours),
       parser_(InputParser::EscDelayFromEnvironment()) {
-  InstallSignalHandlers(fd_, saved);
+  InstallSignalHandlers(fd_, saved, CrashReset(caps_));
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
-  WriteAll("\x1b[0m\x1b[H\x1b[2J");
+  WriteAll(TakeScreen(caps_));
   renderer_.Invalidate();
   CheckSize();
 }
@@ -147,8 +149,11 @@ void Terminal::Flush() {
   std::string out = std::move(pendingControl_);
   pendingControl_.clear();
   if (!tooSmall_) {
-    out += CursorShapeChange();
-    out += renderer_.Render(screen_, cursor_);
+    std::string frame = CursorShapeChange();
+    frame += renderer_.Render(screen_, cursor_);
+    // The frame goes out in one write, whole between the marks.
+    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
+    out += frame;
   }
   WriteAll(out);
   lastFlush_ = Clock::now();
@@ -179,12 +184,13 @@ void Terminal::WriteAll(const std::string& bytes) {
 void Terminal::CheckSize() {
   winsize size{};
   const bool known = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0;
-  const bool small = known && (size.ws_col < ScreenCols || size.ws_row < ScreenRows);
+  const bool small = known && (size.ws_col < ScreenCols || size.ws_row < FewestRows);
+  renderer_.ShowRows(known && size.ws_row < ScreenRows ? FewestRows : ScreenRows);
   // Every resize paints everything again: the terminal may have moved or cut the text.
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
   renderer_.Invalidate();
   if (small) {
-    std::string notice = "The screen needs 80 x 25; please enlarge the terminal.";
+    std::string notice = "The screen needs 80 x 24; please enlarge the terminal.";
     if (notice.size() > size.ws_col) notice.resize(size.ws_col);
     out += notice;
   }
@@ -197,17 +203,46 @@ void Terminal::CheckSize() {
 void Terminal::ActOnSignals() {
   DrainWakePipe();
   if (const int sig = StopSignal(); sig != 0) {
-    // Stopped from outside, the program never reaches its own ShowCursor: the
-    // shell after it needs the cursor back, as after a crash.
-    cursor_.Visible = true;
     if (files_) files_->RemoveTemporaries();
     Restore();
     std::exit(128 + sig);
   }
+  if (const int sig = TakeJobStop(); sig != 0) Suspend(sig);
+  if (TakeContinue()) Resume();  // stopped by a signal the program never saw (SIGSTOP)
   if (TakeResize()) {
     CheckSize();
     if (!tooSmall_) Flush();
   }
+}
+
+bool Terminal::InForeground() const {
+  const pid_t group = tcgetpgrp(fd_);
+  return group < 0 || group == getpgrp();
+}
+
+// Only the foreground may touch the terminal: a background job that does is
+// stopped by the kernel (SIGTTOU).
+void Terminal::Suspend(int sig) {
+  if (InForeground()) {
+    WriteAll(GiveBack());
+    rawMode_->Leave();
+  }
+  StopAs(sig);
+  TakeContinue();
+  Resume();
+}
+
+void Terminal::Resume() {
+  // Continued in the background (bg): wait for the foreground, stopped as a job
+  // that wants the terminal.
+  while (!InForeground()) StopAs(SIGTTOU);
+  TakeContinue();
+  rawMode_->Enter();
+  WriteAll(TakeScreen(caps_));
+  pendingControl_ = mouseOn_ ? MouseOn : "";
+  sentUnderline_.reset();
+  CheckSize();
+  Flush();
 }
 
 void Terminal::ReadAvailable() {
@@ -394,21 +429,34 @@ std::string Terminal::CommandTail() { return CommandTailOf(words_); }
 std::vector<std::string> Terminal::Arguments() { return words_; }
 bool Terminal::WriteStream(OutputStream stream, std::string_view text) { return WriteStandardStream(stream, text); }
 
+std::string Terminal::GiveBack() {
+  pendingControl_.clear();  // a mouse switched on and not yet told goes unsaid
+  std::string out;
+  // Without a screen of its own the program leaves its last screen, and the cursor
+  // where it placed it.
+  if (!caps_.AlternateScreen) {
+    if (!tooSmall_) out += renderer_.Render(screen_, CursorState{cursor_.Row, cursor_.Col, false});
+    out += "\x1b[" + std::to_string(std::min(cursor_.Row, renderer_.Rows())) + ';' + std::to_string(cursor_.Col) + 'H';
+  }
+  out += GiveBackScreen(caps_, mouseOn_, sentUnderline_.has_value());
+  renderer_.Invalidate();
+  return out;
+}
+
+void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
+
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
-  std::string out = std::move(pendingControl_);
-  if (!tooSmall_) out += renderer_.Render(screen_, cursor_);
-  if (mouseOn_) out += MouseOff;
-  out += "\x1b[0m";
-  // The cursor stays where the program placed it, in the shape it last asked for.
-  out += "\x1b[" + std::to_string(cursor_.Row) + ';' + std::to_string(cursor_.Col) + 'H';
-  if (cursor_.Visible) {
-    out += CursorShapeChange();
-    out += "\x1b[?25h";
-  } else {
-    out += "\x1b[?25l";
+  std::string out;
+  // The last screen (the farewell wipe's end) is shown on the program's own screen
+  // before the shell's comes back.
+  if (caps_.AlternateScreen && !tooSmall_) {
+    out += renderer_.Render(screen_, cursor_);
+    if (!out.empty() && caps_.SynchronizedUpdates) out = FrameBegin + out + FrameEnd;
   }
+  out += GiveBack();
+  if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";
   WriteAll(out);
   rawMode_->Restore();
   RemoveSignalHandlers();
@@ -424,8 +472,9 @@ void Terminal::Exit(int code) {
 
 void Terminal::RunTimeError(int code, std::string_view report) {
   Restore();
-  std::string text(report);
-  if (text.empty() || text.back() != '\n') text += '\n';
+  // The report may name a path: shown glyph by glyph, as the screen shows it, so no
+  // byte of it reaches the terminal as a control.
+  std::string text = PrintableUtf8(report) + '\n';
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   std::exit(code);
 }

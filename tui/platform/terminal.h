@@ -1,12 +1,18 @@
 // The platform of the real program: the 80x25 screen drawn at the top-left of the
 // controlling terminal, keys and mouse reports read from it, the speaker on the sound
-// card, the files on the host.
+// card, the files on the host. A terminal of 24 rows shows rows 1 to 24 (the
+// program's screens all leave row 25 blank); a smaller one shows a notice.
 //
-// The terminal is put in raw mode for the run and given back as it was on every way
-// out: Exit, RunTimeError, the end of main (the destructor), SIGINT/SIGTERM/SIGHUP/
-// SIGQUIT (acted on at the next input query, Delay or Sound, exit code 128 + signal)
-// and a hang-up of the terminal; a crash signal restores the settings with
-// async-signal-safe calls and dies of the signal.
+// The terminal is put in raw mode for the run, on its alternate screen where it has
+// one, and given back as it was on every way out: Exit, RunTimeError, the end of
+// main (the destructor), SIGINT/SIGTERM/SIGHUP/SIGQUIT (acted on at the next input
+// query, Delay or Sound, exit code 128 + signal) and a hang-up of the terminal: the
+// shell's screen, its colours, the cursor shown in its own shape, and then the
+// closing line the program set. A crash signal restores the settings with
+// async-signal-safe calls and dies of the signal. A job-control stop (SIGTSTP,
+// SIGTTIN, SIGTTOU) gives the terminal back the same way and stops; the continue
+// takes it again and paints the whole screen. Both happen at a service point, never
+// in the middle of a file operation.
 //
 // The kit polls; the terminal makes those polls cheap: output is flushed as one
 // write before each wait (at most about 60 times a second while a loop keeps
@@ -61,6 +67,7 @@ class Terminal final : public Platform {
   std::uint64_t Milliseconds() override;
   void PrepareSound() override;
   std::string CommandTail() override;
+  void SetClosingLine(std::string_view text) override;
   std::vector<std::string> Arguments() override;
   bool WriteStream(OutputStream stream, std::string_view text) override;
   [[noreturn]] void Exit(int code) override;
@@ -90,7 +97,12 @@ class Terminal final : public Platform {
   void FlushIfFrameDue();
   void WriteAll(const std::string& bytes);
   void CheckSize();
+  // The bytes that give the terminal back as it was (see terminal_modes.h).
+  std::string GiveBack();
   void Restore();
+  void Suspend(int sig);
+  void Resume();
+  bool InForeground() const;
 
   int fd_;
   const TerminalCapabilities caps_;
@@ -99,6 +111,7 @@ class Terminal final : public Platform {
 
   CellBuffer screen_;
   Renderer renderer_;
+  std::string closingLine_;  // code page 437
   CursorState cursor_;
   bool underline_ = true;
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tui/platform/terminfo.h"
+
 namespace tui::platform {
 
 namespace {
@@ -13,6 +15,10 @@ std::string Env(const char* name) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // Terminals that show no colour and report no mouse.
 bool PlainTerminal(const std::string& term) {
   return term.empty() || term == "dumb" || StartsWith(term, "vt100") || StartsWith(term, "vt102") ||
@@ -22,7 +28,8 @@ bool PlainTerminal(const std::string& term) {
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::FromProcess() {
-  return {Env("TERM"), Env("COLORTERM"), Env("NO_COLOR")};
+  const std::string term = Env("TERM");
+  return {term, Env("COLORTERM"), Env("NO_COLOR"), platform::TerminfoColours(term, TerminfoPlaces::FromProcess())};
 }
 
 TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environment) {
@@ -33,11 +40,16 @@ TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environ
     caps.Colours = ColourMode::Monochrome;
   } else if (environment.ColorTerm == "truecolor" || environment.ColorTerm == "24bit") {
     caps.Colours = ColourMode::TrueColour;
+  } else if (EndsWith(term, "256color") || environment.TerminfoColours >= 256) {
+    caps.Colours = ColourMode::Indexed256;
   }
-  // The Linux console has colours but neither mouse reports nor DECSCUSR.
+  // The Linux console has colours but no mouse reports, no DECSCUSR and no second
+  // screen; the plain terminals have none of these either.
   const bool xtermLike = !PlainTerminal(term) && !StartsWith(term, "linux");
   caps.ReportsMice = xtermLike;
   caps.CursorShapes = xtermLike;
+  caps.AlternateScreen = xtermLike;
+  caps.SynchronizedUpdates = xtermLike;
   return caps;
 }
 
