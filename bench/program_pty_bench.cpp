@@ -1,19 +1,31 @@
-// The real program in a pseudo-terminal, measured as a user meets it: the time
-// from start to the first complete screen (the demo directory and a full one of
-// 999 entries), the bytes written to the terminal for a cursor step, a page down
-// and a sort, and the processor time used while idle and while a mouse button is
-// held on the list.
+// The real program in a pseudo-terminal, measured as a user meets it, each figure
+// beside a yardstick measured in the same run on the same harness:
+// - the time from start to the first complete screen, and the peak memory then,
+//   for the program with 999 entries (and the demo directory), for the floor (a
+//   program that only paints one screen of about 3 KB and waits) and for minicom;
+// - a sort by each key on 999 entries, from the key to the last byte written,
+//   beside a page down on the same list;
+// - the bytes written for a cursor step, a page down and a sort;
+// - wake-ups and processor time while idle and while a mouse button is held
+//   still on the list, and the pace of the auto-repeat of a held arrow and of an
+//   entry carried beyond the list's edge.
+// The programs compared are started in turn, round after round, and each figure is
+// the median of its rounds, so a machine busy with other work loads them alike.
+// DIALSHIFT_PROGRAM measures another build of the program instead of this one;
+// DIALSHIFT_BASELINE adds another build's start beside this one's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
+#include <vector>
 
+#include "end_to_end/program_run.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "tools/demo_directory.h"
@@ -24,9 +36,41 @@ using testing_support::PtyOptions;
 using testing_support::PtySession;
 using testing_support::VtermScreen;
 using Clock = std::chrono::steady_clock;
+using ScreenTest = std::function<bool(const VtermScreen&)>;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
+// The program measured: this build's, or another build named by DIALSHIFT_PROGRAM,
+// so two builds can be compared on the same harness.
+std::string ProgramPath() {
+  const char* other = std::getenv("DIALSHIFT_PROGRAM");
+  return other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
+}
+const std::string Program = ProgramPath();
+const std::string Floor = FLOOR_PROGRAM;
 constexpr PtySession::Millis Patience{20000};
+constexpr int FullDirectory = 999;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// A program on PATH, or "" where there is none.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return "";
+}
 
 // The demo directory, or one of Count entries made the same way.
 std::string DirectoryOf(int count) {
@@ -39,42 +83,50 @@ std::string DirectoryOf(int count) {
   return file;
 }
 
-bool CellIs(const VtermScreen& screen, int row, int col, char32_t glyph, int bgIndex) {
-  const auto cell = screen.CellAt(row, col);
-  return cell.Glyph == glyph && cell.Bg.Indexed && cell.Bg.Index == bgIndex;
-}
+using program_run::CarryMarkerShown;
+using program_run::CursorEntry;
+using program_run::NumberAt;
+using program_run::TopEntry;
 
 // The main screen is complete: the last list line, the scroll bar's arrows, the
 // cursor bar on entry 1 and the last button drawn.
 bool MainScreenComplete(const VtermScreen& v) {
-  return v.RowText(21).find("Exit") != std::string::npos && CellIs(v, 6, 2, U' ', 1) &&
-         v.CellAt(23, 66).Glyph == U'▼' && v.CellAt(6, 66).Glyph == U'▲' && v.CellAt(23, 5).Glyph == U'8';
+  return v.RowText(21).find("Exit") != std::string::npos && CursorEntry(v) == 1 && NumberAt(v, 23) == 18 &&
+         v.CellAt(23, 66).Glyph == U'▼' && v.CellAt(6, 66).Glyph == U'▲';
 }
 
-class Session {
+// One program started in a pseudo-terminal of its own, in a directory of its own.
+class Run {
  public:
-  explicit Session(int count) {
-    std::ofstream(dir_.File("TELIX.FON"), std::ios::binary) << DirectoryOf(count);
+  // The directory holds a dialing directory of Count entries (none for 0).
+  explicit Run(int count = 0) {
+    if (count > 0) std::ofstream(dir_.File("TELIX.FON"), std::ios::binary) << DirectoryOf(count);
   }
-  // Starts the program; the time until its first complete screen.
-  double Start() {
-    PtyOptions options;
-    options.Cwd = dir_.Path().string();
-    options.Args = {"/NS"};
-    const auto begin = Clock::now();
-    pty_ = PtySession::Start(Program, options);
-    if (!pty_ || !pty_->WaitFor(MainScreenComplete, Patience)) return -1;
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-  }
-  PtySession& Pty() { return *pty_; }
 
-  // Reads the program's output until it has been quiet for a while.
-  void Settle(PtySession::Millis quiet = PtySession::Millis(200)) {
+  // Starts Path; the time until Complete holds on the screen, -1 when it never does.
+  double Start(const std::string& path, PtyOptions options, const ScreenTest& complete) {
+    options.Cwd = dir_.Path().string();
+    const auto begin = Clock::now();
+    pty_ = PtySession::Start(path, options);
+    if (!pty_ || !pty_->WaitFor(complete, Patience)) return -1;
+    return Milliseconds(Clock::now() - begin);
+  }
+  double StartDialshift(const std::string& path = Program) {
+    PtyOptions options;
+    options.Args = {"/NS"};
+    return Start(path, options, MainScreenComplete);
+  }
+
+  PtySession& Pty() { return *pty_; }
+  const std::filesystem::path& Dir() const { return dir_.Path(); }
+
+  // Reads the program's output until it has been quiet for Quiet.
+  void Settle(PtySession::Millis quiet = PtySession::Millis(150)) {
     std::size_t seen = pty_->Output().size();
     auto lastChange = Clock::now();
     const auto until = Clock::now() + Patience;
     while (Clock::now() - lastChange < quiet && Clock::now() < until) {
-      pty_->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(20));
+      pty_->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(10));
       if (pty_->Output().size() != seen) {
         seen = pty_->Output().size();
         lastChange = Clock::now();
@@ -82,8 +134,19 @@ class Session {
     }
   }
 
+  // Types Key once the output is quiet; the time from the key to the last byte
+  // the program wrote for it (Effect holding on the screen), -1 when it never does.
+  double KeyToLastByte(const std::string& key, const ScreenTest& effect) {
+    Settle();
+    const auto sent = Clock::now();
+    pty_->Send(key);
+    if (!pty_->WaitFor(effect, Patience)) return -1;
+    Settle();
+    return Milliseconds(pty_->LastOutputAt() - sent);
+  }
+
   // The bytes the program writes for one key, from the key to quiet output.
-  long BytesFor(const std::string& key, const std::function<bool(const VtermScreen&)>& effect) {
+  long BytesFor(const std::string& key, const ScreenTest& effect) {
     Settle();
     const std::size_t before = pty_->Output().size();
     pty_->Send(key);
@@ -92,12 +155,10 @@ class Session {
     return static_cast<long>(pty_->Output().size() - before);
   }
 
-  // Keeps reading the terminal for Seconds; the CPU time the program used meanwhile.
-  double CpuOver(double seconds) {
-    const double before = pty_->CpuSeconds();
+  // Keeps reading the terminal for Seconds.
+  void Watch(double seconds) {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < until) pty_->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(50));
-    return pty_->CpuSeconds() - before;
   }
 
  private:
@@ -105,36 +166,149 @@ class Session {
   std::unique_ptr<PtySession> pty_;
 };
 
+// --- Start to the first complete screen --------------------------------------
+
+struct Contender {
+  const char* Name;
+  std::function<double(std::vector<long>& rss)> StartOnce;
+};
+
+double StartAndNoteMemory(Run& run, double ms, std::vector<long>& rss) {
+  if (ms >= 0) rss.push_back(run.Pty().PeakRssKb());
+  return ms;
+}
+
 void BM_StartToFirstScreen(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
+  const std::string minicom = OnPath("minicom");
+  std::vector<Contender> contenders = {
+      {"dialshift_999",
+       [](std::vector<long>& rss) {
+         Run run(FullDirectory);
+         return StartAndNoteMemory(run, run.StartDialshift(), rss);
+       }},
+      {"dialshift_96",
+       [](std::vector<long>& rss) {
+         Run run(demo::EntryCount);
+         return StartAndNoteMemory(run, run.StartDialshift(), rss);
+       }},
+      {"floor",
+       [](std::vector<long>& rss) {
+         Run run;
+         const double ms = run.Start(Floor, {}, [](const VtermScreen& v) { return v.RowText(25).find("END") != std::string::npos; });
+         return StartAndNoteMemory(run, ms, rss);
+       }},
+  };
+  // Another build of the program to set beside this one (DIALSHIFT_BASELINE), so a
+  // change is measured in the same run.
+  if (const char* baseline = std::getenv("DIALSHIFT_BASELINE"); baseline && *baseline) {
+    contenders.push_back({"baseline_999", [path = std::string(baseline)](std::vector<long>& rss) {
+                            Run run(FullDirectory);
+                            return StartAndNoteMemory(run, run.StartDialshift(path), rss);
+                          }});
+  }
+  if (!minicom.empty()) {
+    contenders.push_back({"minicom", [minicom](std::vector<long>& rss) {
+                            Run run;
+                            PtyOptions options;
+                            options.Args = {"-o", "-D", "/dev/null"};
+                            options.Env["HOME"] = run.Dir().string();  // no settings of the user's
+                            options.Env["MINICOM"] = std::nullopt;
+                            const double ms = run.Start(minicom, options, [](const VtermScreen& v) {
+                              return v.ScreenContains("Press CTRL-A Z for help on special keys") &&
+                                     v.RowText(25).find("Minicom") != std::string::npos;
+                            });
+                            return StartAndNoteMemory(run, ms, rss);
+                          }});
+  }
+  const int rounds = static_cast<int>(state.range(0));
+  std::vector<std::vector<double>> times(contenders.size());
+  std::vector<std::vector<long>> memory(contenders.size());
   for (auto _ : state) {
-    Session session(count);
-    const double seconds = session.Start();
-    if (seconds < 0) {
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t k = 0; k < contenders.size(); ++k) {
+        const std::size_t c = (k + static_cast<std::size_t>(round)) % contenders.size();  // a new order each round
+        const double ms = contenders[c].StartOnce(memory[c]);
+        if (ms < 0) {
+          state.SkipWithError((std::string(contenders[c].Name) + ": no complete first screen").c_str());
+          return;
+        }
+        times[c].push_back(ms);
+      }
+    }
+  }
+  std::vector<double> medians;
+  for (std::size_t c = 0; c < contenders.size(); ++c) {
+    medians.push_back(Median(times[c]));
+    state.counters[std::string(contenders[c].Name) + "_ms"] = medians.back();
+    std::vector<double> kb(memory[c].begin(), memory[c].end());
+    state.counters[std::string(contenders[c].Name) + "_peak_rss_kb"] = Median(kb);
+  }
+  state.counters["999_vs_floor"] = medians[0] / medians[2];
+  if (contenders.back().Name == std::string("minicom")) state.counters["999_vs_minicom"] = medians[0] / medians.back();
+  else state.counters["minicom_missing"] = 1;
+}
+BENCHMARK(BM_StartToFirstScreen)->Arg(31)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- A sort against a page down, key to last byte ----------------------------
+
+void BM_SortAgainstPageDown(benchmark::State& state) {
+  const std::string pageDown = "\x1b[6~";
+  struct Sort {
+    const char* Name;
+    std::string Key;
+    std::vector<double> Ms;
+  };
+  std::vector<Sort> sorts = {{"f5", "\x1b[15~", {}}, {"f6", "\x1b[17~", {}}, {"f7", "\x1b[18~", {}}};
+  std::vector<double> pages;
+  // A page down from the first page shows entry 19 on the first list row; a sort
+  // (made from the second page) brings entry 1 back there, the notice gone.
+  const ScreenTest paged = [](const VtermScreen& v) { return TopEntry(v) == 19; };
+  const ScreenTest sorted = [](const VtermScreen& v) {
+    return TopEntry(v) == 1 && CursorEntry(v) == 1 && !v.ScreenContains("Please Wait");
+  };
+  const int rounds = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Run run(FullDirectory);
+    if (run.StartDialshift() < 0) {
       state.SkipWithError("the main screen did not come up");
       return;
     }
-    state.SetIterationTime(seconds);
+    for (int round = 0; round < rounds; ++round) {
+      for (Sort& sort : sorts) {
+        const double page = run.KeyToLastByte(pageDown, paged);
+        const double ms = run.KeyToLastByte(sort.Key, sorted);
+        if (page < 0 || ms < 0) {
+          state.SkipWithError("a key did not show its effect");
+          return;
+        }
+        pages.push_back(page);
+        sort.Ms.push_back(ms);
+      }
+    }
   }
-  state.counters["entries"] = count;
+  const double page = Median(pages);
+  state.counters["pgdn_ms"] = page;
+  for (const Sort& sort : sorts) {
+    state.counters[std::string(sort.Name) + "_ms"] = Median(sort.Ms);
+    state.counters[std::string(sort.Name) + "_vs_pgdn"] = Median(sort.Ms) / page;
+  }
 }
-BENCHMARK(BM_StartToFirstScreen)->Arg(96)->Arg(999)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAgainstPageDown)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- Bytes per command -------------------------------------------------------
 
 void BM_BytesPerCommand(benchmark::State& state) {
   long step = 0, page = 0, sort = 0;
   for (auto _ : state) {
-    Session session(demo::EntryCount);
-    if (session.Start() < 0) {
+    Run run(demo::EntryCount);
+    if (run.StartDialshift() < 0) {
       state.SkipWithError("the main screen did not come up");
       return;
     }
-    step = session.BytesFor("\x1b[B", [](const VtermScreen& v) { return CellIs(v, 7, 2, U' ', 1); });
-    page = session.BytesFor("\x1b[6~", [](const VtermScreen& v) {
-      return v.CellAt(7, 4).Glyph == U'2' && v.CellAt(7, 5).Glyph == U'0' && CellIs(v, 7, 2, U' ', 1);
-    });
-    sort = session.BytesFor("\x1b[15~", [](const VtermScreen& v) {
-      return !v.ScreenContains("Please Wait") && v.CellAt(6, 4).Glyph == U' ' && v.CellAt(6, 5).Glyph == U'1' &&
-             CellIs(v, 6, 2, U' ', 1);
+    step = run.BytesFor("\x1b[B", [](const VtermScreen& v) { return CursorEntry(v) == 2; });
+    page = run.BytesFor("\x1b[6~", [](const VtermScreen& v) { return TopEntry(v) == 19 && CursorEntry(v) == 20; });
+    sort = run.BytesFor("\x1b[15~", [](const VtermScreen& v) {
+      return !v.ScreenContains("Please Wait") && TopEntry(v) == 1 && CursorEntry(v) == 1;
     });
   }
   state.counters["step_bytes"] = static_cast<double>(step);
@@ -143,47 +317,66 @@ void BM_BytesPerCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_BytesPerCommand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-constexpr double CpuWindow = 10.0;
+// --- Wake-ups, processor time and the pace of held buttons -------------------
 
-void BM_CpuIdle(benchmark::State& state) {
-  double cpu = 0;
+struct Holding {
+  const char* Name;
+  std::string Press;   // an SGR mouse report sent first ("" for none)
+  ScreenTest Pressed;  // the press has shown its effect
+  std::string Move;    // a report sent then, with the button still held ("" for none)
+  ScreenTest Moved;
+  bool Moves;          // the list keeps moving while held: its pace is measured
+};
+
+const ScreenTest Anything = [](const VtermScreen&) { return true; };
+const ScreenTest Scrolled = [](const VtermScreen& v) { return TopEntry(v) > 1; };
+const ScreenTest CarriesThirdEntry = [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); };
+
+const Holding Holdings[] = {
+    {"idle", "", Anything, "", Anything, false},
+    // A press on entry 3 picks it up; held still, nothing should happen.
+    {"held_still_on_list", "\x1b[<0;20;8M", CarriesThirdEntry, "", Anything, false},
+    // The down arrow of the scroll bar, held: the list scrolls on.
+    {"held_on_down_arrow", "\x1b[<0;66;23M", Scrolled, "", Anything, true},
+    // Entry 3 picked up and the pointer held below the list: the entry goes down.
+    {"held_below_list", "\x1b[<0;20;8M", CarriesThirdEntry, "\x1b[<32;20;25M", Scrolled, true},
+};
+
+constexpr double HeldSeconds = 4.0;
+
+void BM_WhileHeld(benchmark::State& state) {
+  const Holding& holding = Holdings[state.range(0)];
+  double wakeUps = 0, cpu = 0, lines = 0;
   for (auto _ : state) {
-    Session session(demo::EntryCount);
-    if (session.Start() < 0) {
+    Run run(FullDirectory);
+    if (run.StartDialshift() < 0) {
       state.SkipWithError("the main screen did not come up");
       return;
     }
-    session.Settle();
-    cpu = session.CpuOver(CpuWindow);
-    state.SetIterationTime(CpuWindow);
-  }
-  state.counters["cpu_ms_per_10s"] = cpu * 1e3;
-  state.counters["cpu_percent"] = cpu / CpuWindow * 100;
-}
-BENCHMARK(BM_CpuIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-
-void BM_CpuMouseHeldOnList(benchmark::State& state) {
-  double cpu = 0;
-  for (auto _ : state) {
-    Session session(demo::EntryCount);
-    if (session.Start() < 0) {
-      state.SkipWithError("the main screen did not come up");
-      return;
+    run.Settle();
+    for (const auto& [report, effect] : {std::pair{holding.Press, holding.Pressed}, std::pair{holding.Move, holding.Moved}}) {
+      if (!report.empty()) run.Pty().Send(report);
+      if (!run.Pty().WaitFor(effect, Patience)) {
+        state.SkipWithError("the mouse did not show its effect");
+        return;
+      }
     }
-    session.Pty().Send("\x1b[<0;20;8M");
-    if (!session.Pty().WaitFor([](const VtermScreen& v) { return CellIs(v, 8, 2, U'►', 5); }, Patience)) {
-      state.SkipWithError("the press did not pick the entry up");
-      return;
-    }
-    session.Settle();
-    cpu = session.CpuOver(CpuWindow);
-    state.SetIterationTime(CpuWindow);
-    session.Pty().Send("\x1b[<0;20;8m");
+    if (!holding.Moves) run.Settle();
+    const long wakeBefore = run.Pty().WakeUps();
+    const double cpuBefore = run.Pty().CpuSeconds();
+    const int topBefore = TopEntry(run.Pty().Screen());
+    run.Watch(HeldSeconds);
+    wakeUps = static_cast<double>(run.Pty().WakeUps() - wakeBefore) / HeldSeconds;
+    cpu = (run.Pty().CpuSeconds() - cpuBefore) / HeldSeconds * 100;
+    lines = (TopEntry(run.Pty().Screen()) - topBefore) / HeldSeconds;
+    state.SetIterationTime(HeldSeconds);
   }
-  state.counters["cpu_ms_per_10s"] = cpu * 1e3;
-  state.counters["cpu_percent"] = cpu / CpuWindow * 100;
+  state.SetLabel(holding.Name);
+  state.counters["wakeups_per_s"] = wakeUps;
+  state.counters["cpu_percent"] = cpu;
+  if (holding.Moves) state.counters["lines_per_s"] = lines;
 }
-BENCHMARK(BM_CpuMouseHeldOnList)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WhileHeld)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -29,7 +29,7 @@ std::string_view Label(SortOrder order) {
 
 // A Name or LastOn field is blank when nothing but blanks is left without its NULs.
 bool FieldBlank(std::string_view field) {
-  return field.find_first_not_of(std::string_view("\0 ", 2)) == std::string_view::npos;
+  return std::all_of(field.begin(), field.end(), [](char c) { return c == '\0' || c == ' '; });
 }
 
 // A byte of UpperName: NUL as a blank, a-z upper-cased, every other byte as it is.
@@ -38,43 +38,81 @@ char UpperNameByte(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// A sort key's bytes, at most 25, and NULs after them.
+struct KeyBlock {
+  static constexpr std::size_t Capacity = 25;
+  std::array<char, Capacity> Bytes{};
+  std::size_t Length = 0;
+
+  void Append(std::string_view bytes) {
+    const std::size_t n = std::min(bytes.size(), Capacity - Length);
+    std::memcpy(Bytes.data() + Length, bytes.data(), n);
+    Length += n;
+  }
+  std::string_view View() const { return {Bytes.data(), Length}; }
+};
+
 // A sort key held in place: a sort makes one for each entry, without an allocation.
+// Its 25 bytes (NULs after the key) are kept as four words, each with its first
+// byte the most significant: three of eight bytes, and the last byte with the
+// key's length below it. Two keys then compare as four numbers, in the same order
+// as byte by byte with a prefix before the longer key, since a key and its
+// extension by NULs differ only in length. Four whole words also move in two
+// steps of 16 bytes when the sort exchanges keys.
 class Key {
  public:
-  void Append(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), bytes_.size() - length_);
-    std::memcpy(bytes_.data() + length_, bytes.data(), n);
-    length_ = static_cast<std::uint8_t>(length_ + n);
+  explicit Key(const KeyBlock& block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.Bytes.data());
+    for (std::size_t w = 0; w < 3; ++w) words_[w] = BigEndianWord(bytes + 8 * w);
+    words_[3] = std::uint64_t{bytes[KeyBlock::Capacity - 1]} << 8 | block.Length;
   }
-  void Append(char byte) { Append(std::string_view(&byte, 1)); }
-  std::string_view View() const { return {bytes_.data(), length_}; }
 
-  // Byte by byte as unsigned values; a prefix is smaller than the longer key.
   friend bool operator<(const Key& a, const Key& b) {
-    const int order = std::memcmp(a.bytes_.data(), b.bytes_.data(), std::min(a.length_, b.length_));
-    return order < 0 || (order == 0 && a.length_ < b.length_);
+    for (std::size_t w = 0; w < 3; ++w) {
+      if (a.words_[w] != b.words_[w]) return a.words_[w] < b.words_[w];
+    }
+    return a.words_[3] < b.words_[3];
   }
 
  private:
-  std::array<char, 25> bytes_{};
-  std::uint8_t length_ = 0;
+  static std::uint64_t BigEndianWord(const std::uint8_t* p) {
+    return std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
+           std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
+           std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
+  }
+
+  std::array<std::uint64_t, 4> words_{};
 };
 
-Key MakeKey(const DialEntry& entry, SortOrder order) {
+// The upper-cased name, or 0xFF alone for a blank one. The name is the record's
+// first 25 bytes; the block of 32 taken from the record as a whole (the number's
+// first bytes after the name) is copied and upper-cased in two steps of 16 bytes.
+void AppendNameKey(const DialEntry& entry, KeyBlock& key) {
+  static_assert(EntrySize >= 32);
+  std::array<char, 32> upper;
+  std::memcpy(upper.data(), entry.Bytes.data(), upper.size());
+  for (char& c : upper) c = UpperNameByte(c);
+  static constexpr std::array<char, KeyBlock::Capacity> Blanks = [] {
+    std::array<char, KeyBlock::Capacity> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  // NULs became blanks too: the name is blank when nothing else is left.
+  if (std::memcmp(upper.data(), Blanks.data(), Blanks.size()) == 0) return key.Append("\xFF");
+  key.Append(std::string_view(upper.data(), std::min(entry.Name().size(), KeyBlock::Capacity)));
+}
+
+KeyBlock KeyBytes(const DialEntry& entry, SortOrder order) {
+  KeyBlock key;
   const std::string_view name = entry.Name();
-  Key key;
   switch (order) {
     case ByName:
-      if (FieldBlank(name)) {
-        key.Append('\xFF');
-      } else {
-        for (char c : name) key.Append(UpperNameByte(c));
-      }
+      AppendNameKey(entry, key);
       break;
     case ByLastOn: {
       const std::string_view date = entry.LastOn();
       if (FieldBlank(date)) {
-        key.Append('\0');
+        key.Append(std::string_view("\0", 1));
         key.Append(name.substr(0, 24));
       } else {
         // YYMMDD: the two-digit year first, so no century is assumed.
@@ -86,8 +124,8 @@ Key MakeKey(const DialEntry& entry, SortOrder order) {
     }
     case ByTimes: {
       const std::uint16_t times = entry.TimesCalled();
-      key.Append(static_cast<char>(times >> 8));
-      key.Append(static_cast<char>(times & 0xFF));
+      const char count[2] = {static_cast<char>(times >> 8), static_cast<char>(times & 0xFF)};
+      key.Append(std::string_view(count, 2));
       key.Append(name.substr(0, 23));
       break;
     }
@@ -95,10 +133,20 @@ Key MakeKey(const DialEntry& entry, SortOrder order) {
   return key;
 }
 
+Key MakeKey(const DialEntry& entry, SortOrder order) { return Key(KeyBytes(entry, order)); }
+
 void Exchange(int i, int j, SortCounts* counts) {
   std::swap(Directory.Entries[static_cast<std::size_t>(i)],
             Directory.Entries[static_cast<std::size_t>(j)]);
   if (counts) ++counts->Exchanges;
+}
+
+constexpr int PrefetchAhead = 8;
+
+// Both cache lines of a record: the name, and the date and count after it.
+void Prefetch(const DialEntry& entry) {
+  __builtin_prefetch(entry.Bytes.data());
+  __builtin_prefetch(entry.Bytes.data() + entry.Bytes.size() - 1);
 }
 
 // Entries[L..R] with the key of each beside it: the keys are made once, when the
@@ -107,7 +155,12 @@ class KeyedRange {
  public:
   KeyedRange(int l, int r, SortOrder order, SortCounts* counts) : first_(l), counts_(counts) {
     keys_.reserve(static_cast<std::size_t>(r - l + 1));
-    for (int i = l; i <= r; ++i) keys_.push_back(MakeKey(*Directory.Entries[static_cast<std::size_t>(i)], order));
+    for (int i = l; i <= r; ++i) {
+      // The records lie wherever the heap put them, in the order of the last sort:
+      // asking for a record a few turns ahead lets the memory fetch them meanwhile.
+      if (i + PrefetchAhead <= r) Prefetch(*Directory.Entries[static_cast<std::size_t>(i + PrefetchAhead)]);
+      keys_.push_back(MakeKey(*Directory.Entries[static_cast<std::size_t>(i)], order));
+    }
   }
 
   void Sort(int l, int r);
@@ -166,7 +219,7 @@ tui::Text UpperName(const DialEntry& entry) {
 }
 
 tui::Text SortKey(const DialEntry& entry, SortOrder order) {
-  return tui::Text(MakeKey(entry, order).View());
+  return tui::Text(KeyBytes(entry, order).View());
 }
 
 bool KeyLess(const tui::Text& a, const tui::Text& b) {

@@ -154,6 +154,7 @@ TEST_F(DirectoryFileTest, LoadAcceptsOneTo999EntriesAndReportsEveryOtherCount) {
       {DirectoryBytes(1, 0).substr(0, 63), 0, ReadErrorText},
       {"", 0, ReadErrorText},
       {DirectoryBytes(5, 4) + std::string(40, 'x'), 0, ReadErrorText},  // short record area
+      {DirectoryBytes(400, 399), 0, ReadErrorText},  // short in a later block of records: none kept
       {DirectoryBytes(2, 0), 0, ReadErrorText},
   };
   for (const auto& c : cases) {

@@ -36,32 +36,33 @@ class PathsTest : public ::testing::Test {
   std::string long_;
 };
 
-TEST_F(PathsTest, FileAndDirectoryExistence) {
+TEST_F(PathsTest, FileDirectoryAndEntryExistence) {
   struct Case {
     std::string path;
-    bool file, directory;
+    bool file, directory, entry;  // entry: PathExists, an entry of any kind
   } cases[] = {
-      {"/Telix/Telix.Fon", true, false},
-      {"/telix/TELIX.FON", false, false},  // only the last name ignores case
-      {"/Telix/telix.fon", true, false},
-      {"/TELIX.BAK", false, true},
-      {"/telix.bak/", false, true},
-      {"/Telix", false, true},
-      {"/Telix/", false, true},
-      {"/Telix//", false, true},
-      {"/Telix/sub/..", false, true},
-      {"/missing/..", false, false},
-      {"/Telix/.hidden.fon", false, false},  // hidden: missing for FileExists
-      {"/Telix/pipe.fon", false, false},     // a FIFO is a system entry
-      {"/Telix/missing.fon", false, false},
-      {"/Telix/*.fon", false, false},
-      {"/Tel?x", false, false},
-      {"/Telix/Telix.Fon/", false, false},
+      {"/Telix/Telix.Fon", true, false, true},
+      {"/telix/TELIX.FON", false, false, false},  // only the last name ignores case
+      {"/Telix/telix.fon", true, false, true},
+      {"/TELIX.BAK", false, true, true},
+      {"/telix.bak/", false, true, true},
+      {"/Telix", false, true, true},
+      {"/Telix/", false, true, true},
+      {"/Telix//", false, true, true},
+      {"/Telix/sub/..", false, true, true},
+      {"/missing/..", false, false, false},
+      {"/Telix/.hidden.fon", false, false, true},  // hidden: missing for FileExists
+      {"/Telix/pipe.fon", false, false, true},     // a FIFO is a system entry
+      {"/Telix/missing.fon", false, false, false},
+      {"/Telix/*.fon", false, false, false},
+      {"/Tel?x", false, false, false},
+      {"/Telix/Telix.Fon/", false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(tui::FileExists(Root() + c.path), c.file);
     EXPECT_EQ(tui::DirExists(Root() + c.path), c.directory);
+    EXPECT_EQ(tui::PathExists(Root() + c.path), c.entry);
   }
   const std::string longFile = long_ + "/LONG FILE NAME.EXTENSION";
   ASSERT_GT(longFile.size(), 255u);

@@ -104,6 +104,23 @@ TEST_P(RendererColours, EmulatorMatchesTheBufferAfterEveryFlushOfRandomChanges) 
   }
 }
 
+TEST_P(RendererColours, AfterItsClearOnlyTheCellsThatDifferFromABlankScreenGoOut) {
+  Renderer renderer(GetParam());
+  VtermScreen term;
+  term.Feed("\x1b[31;46mwhat the shell left\r\n\x1b[5;10Hmore of it");
+  CellBuffer cells;
+  for (int col = 1; col <= 12; ++col) cells.At(1, col) = ScreenCell{static_cast<std::uint8_t>('A' + col), 0x1F};
+  cells.At(25, 80) = ScreenCell{' ', 0x70};  // a blank, but not in the cleared screen's colours
+  cells.At(12, 40) = ScreenCell{0, 7};        // NUL: another code, shown as a blank too
+  std::string out = renderer.Clear();
+  out += renderer.Render(cells, CursorState{1, 1, false});
+  ExpectNoBareControls(out);
+  term.Feed(out);
+  ExpectScreenShows(term, cells, GetParam());
+  EXPECT_LT(out.size(), 300u) << "the 1,986 blank cells are not sent again";
+  EXPECT_EQ(renderer.Render(cells, CursorState{1, 1, false}), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererColours,
                          testing::Values(ColourMode::Indexed16, ColourMode::Indexed256, ColourMode::TrueColour),
                          [](const testing::TestParamInfo<ColourMode>& info) {

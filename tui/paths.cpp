@@ -49,7 +49,10 @@ bool PathExists(const std::string& path) {
   if (HasWildcard(path) || path.empty()) return false;
   const std::string p = WithoutTrailingSlashes(path);
   if (p.empty()) return true;  // the root
-  if (DirExists(p)) return true;
+  // A drive ("C:") and a parent ("x/..") exist as directories or not at all; for any
+  // other name one look for an entry of any kind answers, directories included.
+  const bool special = (p.size() == 2 && p[1] == ':') || EndsWith(p, "..");
+  if (special && DirExists(p)) return true;
   platform::DirEntry entry;
   return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == DosOk;
 }

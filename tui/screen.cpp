@@ -90,9 +90,22 @@ void ClearScreen() {
 
 void GotoRowCol(int row, int col) { platform::Host().PlaceCursor(row, col); }
 
+namespace {
+
+// The rectangle is the whole screen, as it always is for the snapshot stack: one copy.
+bool WholeScreen(int row, int col, int height, int width) {
+  return row == 1 && col == 1 && height == platform::ScreenRows && width == platform::ScreenCols;
+}
+
+}  // namespace
+
 void SaveRegion(int row, int col, int height, int width, Snapshot& snapshot) {
   snapshot.Width = platform::ScreenCols;
   snapshot.Height = platform::ScreenRows;
+  if (WholeScreen(row, col, height, width)) {
+    snapshot.Cells = Cells().Cells();
+    return;
+  }
   const auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
@@ -104,6 +117,10 @@ void SaveRegion(int row, int col, int height, int width, Snapshot& snapshot) {
 }
 
 void RestoreRegion(int row, int col, int height, int width, const Snapshot& snapshot) {
+  if (WholeScreen(row, col, height, width)) {
+    Cells().Cells() = snapshot.Cells;
+    return;
+  }
   auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {

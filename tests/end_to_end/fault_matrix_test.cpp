@@ -4,7 +4,7 @@
 // under way; and the terminal resized while an entry is carried. After each the
 // directory file is the old one or the complete new one, never a mixture, no
 // temporary file is left beside it, the terminal is given back, the exit code tells
-// the signal, and the program never spins while it waits.
+// the signal, and the program never spins or wakes while it waits.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -161,8 +161,12 @@ TEST_P(FaultMatrix, StoppedCleanly) {
   ASSERT_TRUE(s);
   ReachState(*s, c.When);
   if (!Saving(c.When)) {
+    const long wakeUps = s->WakeUps();
     const double cpu = IdleCpu(*s);
     EXPECT_LT(cpu, SpinLimitSeconds) << "the program spins while it waits";
+    // It sleeps until input comes, a button held still included; once the carried
+    // entry shows, it may end two waits at the next frame before it knows.
+    EXPECT_LE(s->WakeUps() - wakeUps, 3) << "the program wakes while nothing happens";
     std::printf("[ idle ] %s: %.3f s CPU in 2 s\n", StateName(c.When).c_str(), cpu);
   }
   // Stopped once the backup's new file is open.

@@ -1,7 +1,7 @@
 // The real program in an 80x25 pseudo-terminal, read back through libvterm as a
 // user would see it: the first screen cell by cell, carrying entries with the keys
 // and with the mouse, sorting, saving, and the ways out (a failed load, SIGTERM),
-// each leaving the terminal as it was found.
+// each leaving the terminal as it was found; an entry held below the list.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/directory_layout.h"
+#include "end_to_end/program_run.h"
 #include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -324,6 +325,21 @@ TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
   std::sort(savedRecords.begin(), savedRecords.end());
   EXPECT_TRUE(savedRecords == before) << "the saved records are not the original ones";
   EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+}
+
+TEST_F(ProgramTest, AnEntryHeldBelowTheListGoesOnDownWithNoMoreReports) {
+  // Silent, so no cue paces the steps: the program polls the held button and draws.
+  auto s = Start({"/NS"});
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return program_run::CursorEntry(v) == 1 && v.ScreenContains("Exit"); },
+                         Patience));
+  SendAndWait(*s, "\x1b[<0;20;8M",
+              [](const VtermScreen& v) { return program_run::CursorEntry(v) == 3 && program_run::CarryMarkerShown(v); },
+              "the press on entry 3");
+  // The pointer below the list and held still there: the entry goes on down and the
+  // list scrolls, with nothing more from the mouse.
+  SendAndWait(*s, "\x1b[<32;20;25M", [](const VtermScreen& v) { return program_run::TopEntry(v) >= 5; },
+              "the pointer held below the list");
 }
 
 TEST_F(ProgramTest, LoadFailureEndsWithCodeOneAndLeavesItsReason) {

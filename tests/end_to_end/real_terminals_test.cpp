@@ -142,7 +142,7 @@ class RealTerminal : public ::testing::TestWithParam<Emulator> {
     ASSERT_EQ(pipe(fds), 0);
     // Xvfb picks a free display and writes its number to the descriptor given.
     xvfb_ = std::make_unique<Spawned>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                                               "0", "1024x768x24", "-nolisten", "tcp"});
+                                                               "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
     close(fds[1]);
     std::string number;
     char c;
@@ -150,6 +150,14 @@ class RealTerminal : public ::testing::TestWithParam<Emulator> {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // The number can come before the server takes clients; a terminal started then
+    // gives up at once. A client that gets the screen's size shows it is ready (and
+    // -noreset keeps the server from resetting when that client leaves).
+    for (int tries = 0; tries < 100; ++tries) {
+      if (!RunTool({"xdotool", "getdisplaygeometry"}).empty()) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    FAIL() << "the X server on :" << number << " takes no clients";
   }
 
   // The window of the terminal, once it is mapped.

@@ -1,6 +1,7 @@
 // The terminal platform in a real pseudo-terminal, through the probe program: raw
 // mode while it runs, the terminal's settings given back on every way out, mouse
-// reports asked for only when the mouse driver is reset, keys and clicks delivered.
+// reports asked for only when the mouse driver is reset, keys and clicks delivered,
+// the first screen sent without repainting what the clear left blank.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,20 @@ TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
   EXPECT_EQ(s->WaitForExit(), 3);
   // The cursor was hidden by the program: shown all the same, on the shell's screen.
   ExpectGivenBack(*s, "");
+}
+
+TEST(TerminalPty, TheFirstScreenIsOneClearAndOnlyTheCellsThatAreNotBlank) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(100));  // anything after it
+  const std::string& out = s->Output();
+  std::size_t clears = 0;
+  for (auto at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1)) ++clears;
+  EXPECT_EQ(clears, 1u);
+  // Row 1's 80 cells and the modes around them; the 24 blank rows are not sent.
+  EXPECT_LT(out.size(), 200u);
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
 }
 
 TEST(TerminalPty, WaysOutGiveTheTerminalBack) {

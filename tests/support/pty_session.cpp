@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -135,6 +136,7 @@ void PtySession::Pump(int timeoutMs) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;  // nothing more now, or the program closed its side (EIO)
     output_.append(buffer, static_cast<std::size_t>(n));
+    lastOutputAt_ = Clock::now();
     screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
 }
@@ -226,6 +228,35 @@ double PtySession::CpuSeconds() const {
     if (i == 15) stime = std::stol(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+namespace {
+
+// The number after Field (as "voluntary_ctxt_switches:") in a /proc status file; -1 without it.
+long StatusField(const std::string& path, std::string_view field) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  return -1;
+}
+
+}  // namespace
+
+long PtySession::WakeUps() const {
+  const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::error_code error;
+  long total = -1;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    const long n = StatusField(task.path().string() + "/status", "voluntary_ctxt_switches:");
+    if (n >= 0) total = (total < 0 ? 0 : total) + n;
+  }
+  return total;
+}
+
+long PtySession::PeakRssKb() const {
+  return StatusField("/proc/" + std::to_string(pid_) + "/status", "VmHWM:");
 }
 
 void ExpectGivenBack(const PtySession& s, std::string_view closingLine) {

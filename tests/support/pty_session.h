@@ -79,6 +79,13 @@ class PtySession {
   pid_t Pid() const { return pid_; }
   // User and system CPU time of the program so far, in seconds; -1 once it is gone.
   double CpuSeconds() const;
+  // How often the program's threads have gone to sleep and woken again so far
+  // (voluntary context switches, summed over its threads); -1 once it is gone.
+  long WakeUps() const;
+  // The program's peak resident set size so far (VmHWM), in kB; -1 once it is gone.
+  long PeakRssKb() const;
+  // When the last bytes of output were read.
+  std::chrono::steady_clock::time_point LastOutputAt() const { return lastOutputAt_; }
 
  private:
   PtySession() = default;
@@ -92,6 +99,7 @@ class PtySession {
   termios initial_{};
   VtermScreen screen_;
   std::string output_;
+  std::chrono::steady_clock::time_point lastOutputAt_{};
   std::optional<int> exitCode_;
   bool signalled_ = false;
 };

@@ -44,45 +44,55 @@ constexpr std::array<char32_t, 256> Glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-std::string EncodeUtf8(char32_t cp) {
-  std::string out;
+// A glyph as UTF-8: one to three bytes.
+struct Utf8Glyph {
+  std::array<char, 3> Bytes{};
+  std::uint8_t Size = 0;
+};
+
+constexpr Utf8Glyph EncodeUtf8(char32_t cp) {
+  Utf8Glyph g;
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    g.Bytes = {static_cast<char>(cp), 0, 0};
+    g.Size = 1;
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    g.Bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+    g.Size = 2;
   } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    g.Bytes = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (cp & 0x3F))};
+    g.Size = 3;
   }
-  return out;
+  return g;
 }
 
 struct Tables {
-  std::array<std::string, 256> Utf8;
-  std::array<std::pair<char32_t, std::uint8_t>, 255> Reverse;  // sorted by code point; NUL left out
-  Tables() {
-    for (int code = 0; code < 256; ++code) Utf8[code] = EncodeUtf8(Glyphs[code]);
-    for (int code = 1; code < 256; ++code)
-      Reverse[code - 1] = {Glyphs[code], static_cast<std::uint8_t>(code)};
-    std::sort(Reverse.begin(), Reverse.end());
-  }
+  std::array<Utf8Glyph, 256> Utf8{};
+  std::array<std::pair<char32_t, std::uint8_t>, 255> Reverse{};  // sorted by code point; NUL left out
 };
 
-const Tables& TheTables() {
-  static const Tables tables;
-  return tables;
+constexpr Tables MakeTables() {
+  Tables t;
+  for (std::size_t code = 0; code < 256; ++code) t.Utf8[code] = EncodeUtf8(Glyphs[code]);
+  for (std::size_t code = 1; code < 256; ++code) t.Reverse[code - 1] = {Glyphs[code], static_cast<std::uint8_t>(code)};
+  std::sort(t.Reverse.begin(), t.Reverse.end());
+  return t;
 }
+
+// Made by the compiler: the program's start builds nothing.
+constexpr Tables TheTables = MakeTables();
 
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
 
-std::string_view Cp437ToUtf8(std::uint8_t code) { return TheTables().Utf8[code]; }
+std::string_view Cp437ToUtf8(std::uint8_t code) {
+  const Utf8Glyph& glyph = TheTables.Utf8[code];
+  return {glyph.Bytes.data(), glyph.Size};
+}
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t cp) {
-  const auto& reverse = TheTables().Reverse;
+  const auto& reverse = TheTables.Reverse;
   auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, std::uint8_t>{cp, 0});
   if (it == reverse.end() || it->first != cp) return std::nullopt;
   return it->second;

@@ -77,6 +77,21 @@ void Renderer::Invalidate() {
   cursorVisibilityKnown_ = false;
 }
 
+std::string Renderer::Clear() {
+  Invalidate();
+  std::string out;
+  SetPen(out, ScreenCell{}.Attr);
+  // Terminals erase in the current background (xterm's bce); one that erases in its
+  // default colours shows its own blank where the grid holds a blank in 7.
+  out += "\x1b[H\x1b[2J";
+  front_.fill(ScreenCell{});
+  frontValid_ = true;
+  row_ = 1;
+  col_ = 1;
+  positionKnown_ = true;
+  return out;
+}
+
 void Renderer::ShowRows(int rows) {
   rows_ = rows < 1 ? 1 : rows > ScreenRows ? ScreenRows : rows;
   Invalidate();
@@ -105,7 +120,9 @@ void Renderer::AppendFullPen(std::string& out, std::uint8_t attr) {
 }
 
 void Renderer::AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to) {
-  std::string params;
+  out += "\x1b[";
+  const std::size_t start = out.size();
+  std::string& params = out;
   bool first = true;
   if (mode_ == ColourMode::Monochrome) {
     const MonoLook a = MonoLookOf(from), b = MonoLookOf(to);
@@ -119,9 +136,10 @@ void Renderer::AppendPenDifference(std::string& out, std::uint8_t from, std::uin
     if ((from ^ to) & 0x0F) AppendColour(params, first, mode_, to & 0x0F, false);
     if ((from ^ to) & 0x70) AppendColour(params, first, mode_, (to >> 4) & 0x07, true);
   }
-  if (params.empty()) return;
-  out += "\x1b[";
-  out += params;
+  if (out.size() == start) {
+    out.resize(start - 2);  // nothing differs: no sequence at all
+    return;
+  }
   out += 'm';
 }
 
@@ -132,10 +150,12 @@ void Renderer::SetPen(std::string& out, std::uint8_t attr) {
   if (!penKnown_) {
     AppendFullPen(out, attr);
   } else {
-    std::string diff, full;
-    AppendPenDifference(diff, pen_, attr);
-    AppendFullPen(full, attr);
-    out += diff.size() <= full.size() ? diff : full;
+    // Both forms in buffers kept from pen to pen, so no change of pen allocates.
+    penDifference_.clear();
+    penFull_.clear();
+    AppendPenDifference(penDifference_, pen_, attr);
+    AppendFullPen(penFull_, attr);
+    out += penDifference_.size() <= penFull_.size() ? penDifference_ : penFull_;
   }
   pen_ = attr;
   penKnown_ = true;

@@ -63,9 +63,13 @@ class Renderer {
  public:
   explicit Renderer(ColourMode mode) : mode_(mode) {}
 
-  // Forget what the terminal shows (it was cleared, or resized): the next Render
-  // paints every cell and sets colours and cursor from scratch.
+  // Forget what the terminal shows: the next Render paints every cell and sets
+  // colours and cursor from scratch.
   void Invalidate();
+  // The bytes that clear the terminal in the pen of attribute 7, the PC's cleared
+  // screen; from then on the renderer knows every cell shows a blank in 7, so the
+  // next Render sends only the cells that differ from it.
+  std::string Clear();
   // Show only the first Rows rows (a terminal of 24 rows): the rest is never sent,
   // and changes there damage nothing. The next Render paints everything.
   void ShowRows(int rows);
@@ -95,6 +99,7 @@ class Renderer {
   bool penKnown_ = false;
   bool cursorVisible_ = true;
   bool cursorVisibilityKnown_ = false;
+  std::string penDifference_, penFull_;  // SetPen's two candidates
 };
 
 }  // namespace tui::platform

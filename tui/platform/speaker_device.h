@@ -16,6 +16,8 @@ class SpeakerDevice {
   virtual void Prepare() {}
   virtual void Tone(unsigned hertz) = 0;  // sounds from now until the next call
   virtual void Silence() = 0;
+  // Whether a tone sounds now, as the calls asked: the last was a Tone.
+  virtual bool Sounding() const = 0;
   // Plays out what was sounded and releases the device; later calls are ignored.
   // The destructor does the same; exit paths that skip destructors call this.
   virtual void Shutdown() {}

@@ -25,12 +25,14 @@ void Synthesizer::StartThread() {
 }
 
 void Synthesizer::Tone(unsigned hertz) {
+  sounding_ = hertz != 0;
   StartThread();
   Stamp(hertz);
 }
 
 // A silence before the first tone has nothing to end: it opens nothing.
 void Synthesizer::Silence() {
+  sounding_ = false;
   if (thread_.joinable()) Stamp(0);
 }
 

@@ -33,6 +33,7 @@ class Synthesizer final : public SpeakerDevice {
   void Prepare() override { StartThread(); }
   void Tone(unsigned hertz) override;
   void Silence() override;
+  bool Sounding() const override { return sounding_; }
   void Shutdown() override;
 
  private:
@@ -55,6 +56,7 @@ class Synthesizer final : public SpeakerDevice {
   bool silent_ = false;              // guarded by mutex_: no output, or it broke
   bool waiting_ = false;             // guarded by mutex_: the thread waits for a call
 
+  bool sounding_ = false;  // the caller's: the last call was a tone
   bool shutDown_ = false;
   std::thread thread_;
 };

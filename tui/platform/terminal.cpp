@@ -26,9 +26,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto FrameInterval = 16ms;
 // The program's screens all end by row 24, so a terminal of 24 rows shows them whole.
 constexpr int FewestRows = ScreenRows - 1;
+
+timespec MonotonicTime(std::chrono::steady_clock::time_point when) {
+  // The steady clock is CLOCK_MONOTONIC.
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  return t;
+}
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   const auto now = std::chrono::steady_clock::now();
@@ -111,8 +119,8 @@ Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
-  WriteAll(TakeScreen(caps_));
-  renderer_.Invalidate();
+  // The screen taken and cleared goes out with the first frame, in the same write.
+  pendingScreen_ = TakeScreen(caps_);
   CheckSize();
 }
 
@@ -146,8 +154,8 @@ void Terminal::PlaceCursor(int row, int col) {
 // --- Output ----------------------------------------------------------------
 
 void Terminal::Flush() {
-  std::string out = std::move(pendingControl_);
-  pendingControl_.clear();
+  std::string out = std::exchange(pendingScreen_, {});
+  out += std::exchange(pendingControl_, {});
   if (!tooSmall_) {
     std::string frame = CursorShapeChange();
     frame += renderer_.Render(screen_, cursor_);
@@ -155,13 +163,18 @@ void Terminal::Flush() {
     if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
     out += frame;
   }
+  // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
+  if (out.empty()) return;
   WriteAll(out);
-  lastFlush_ = Clock::now();
+  pacer_.Sent(Clock::now());
+}
+
+bool Terminal::FramePending() const {
+  return !pendingScreen_.empty() || !pendingControl_.empty() || (!tooSmall_ && renderer_.Damaged(screen_));
 }
 
 void Terminal::FlushIfFrameDue() {
-  if (Clock::now() - lastFlush_ >= FrameInterval && (renderer_.Damaged(screen_) || !pendingControl_.empty()))
-    Flush();
+  if (FramePending() && pacer_.Due(Clock::now())) Flush();
 }
 
 void Terminal::WriteAll(const std::string& bytes) {
@@ -187,15 +200,13 @@ void Terminal::CheckSize() {
   const bool small = known && (size.ws_col < ScreenCols || size.ws_row < FewestRows);
   renderer_.ShowRows(known && size.ws_row < ScreenRows ? FewestRows : ScreenRows);
   // Every resize paints everything again: the terminal may have moved or cut the text.
-  std::string out = "\x1b[0m\x1b[H\x1b[2J";
-  renderer_.Invalidate();
+  pendingScreen_ += renderer_.Clear();
   if (small) {
     std::string notice = "The screen needs 80 x 24; please enlarge the terminal.";
     if (notice.size() > size.ws_col) notice.resize(size.ws_col);
-    out += notice;
+    pendingScreen_ += notice;
   }
   tooSmall_ = small;
-  WriteAll(out);
 }
 
 // --- Input -----------------------------------------------------------------
@@ -211,7 +222,7 @@ void Terminal::ActOnSignals() {
   if (TakeContinue()) Resume();  // stopped by a signal the program never saw (SIGSTOP)
   if (TakeResize()) {
     CheckSize();
-    if (!tooSmall_) Flush();
+    Flush();
   }
 }
 
@@ -224,7 +235,8 @@ bool Terminal::InForeground() const {
 // stopped by the kernel (SIGTTOU).
 void Terminal::Suspend(int sig) {
   if (InForeground()) {
-    WriteAll(GiveBack());
+    // A screen taken but not yet shown is shown first, so what is given back is right.
+    WriteAll(std::exchange(pendingScreen_, {}) + GiveBack());
     rawMode_->Leave();
   }
   StopAs(sig);
@@ -238,7 +250,7 @@ void Terminal::Resume() {
   while (!InForeground()) StopAs(SIGTTOU);
   TakeContinue();
   rawMode_->Enter();
-  WriteAll(TakeScreen(caps_));
+  pendingScreen_ = TakeScreen(caps_);
   pendingControl_ = mouseOn_ ? MouseOn : "";
   sentUnderline_.reset();
   CheckSize();
@@ -276,22 +288,21 @@ void Terminal::Service() {
 }
 
 bool Terminal::NothingNew(bool maySleep) {
+  // The screen is in motion while the program draws between queries or a mouse
+  // button is held; otherwise the program is about to wait for the user.
+  const bool drawing = pacer_.DrawnSinceLastQuery(screen_);
+  if (pacer_.SendNow(FramePending(), drawing || mouseButtons_ != 0, Clock::now())) Flush();
   const bool sleep = idleStreak_ && maySleep;
-  if (sleep) WaitForEvents();
-  else FlushIfFrameDue();
+  if (sleep) WaitForEvents(drawing);
   idleStreak_ = true;
   return sleep;
 }
 
-void Terminal::WaitForEvents() {
-  FlushIfFrameDue();
+void Terminal::WaitForEvents(bool drawing) {
   int timeout = -1;
   if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-  const bool damaged = !tooSmall_ && renderer_.Damaged(screen_);
-  if (mouseButtons_ != 0 || damaged) {
-    auto frame = lastFlush_ + FrameInterval;
-    if (frame <= Clock::now()) frame = Clock::now() + FrameInterval;
-    const int untilFrame = MillisecondsUntil(frame);
+  if (auto frame = pacer_.WaitUntil(FramePending(), drawing, mouseButtons_ != 0, Clock::now())) {
+    const int untilFrame = MillisecondsUntil(*frame);
     timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
   }
   PollInput(fd_, timeout);
@@ -339,6 +350,7 @@ bool Terminal::PopMouseEvent() {
   const auto event = input_.TakeMouse();
   if (!event) return false;
   pointer_ = {event->Row, event->Col};
+  if (event->Buttons != mouseButtons_) pacer_.ButtonsChanged();
   mouseButtons_ = event->Buttons;
   wheel_ = AddWheelNotches(wheel_, event->Wheel);
   return true;
@@ -372,7 +384,8 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
       } else {
         NothingNew(mouseButtons_ != 0);
         Service();
-        PopMouseEvent();
+        // A report that ended a sleep is news: the next query answers at once.
+        if (PopMouseEvent()) idleStreak_ = false;
       }
       const int wheel = std::exchange(wheel_, 0);
       return PointerState(in, mouseButtons_, pointer_, wheel);
@@ -387,33 +400,39 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
 
 // --- Speaker and timer -----------------------------------------------------
 
+// The picture goes out with each tone that starts and each that ends, so what is
+// seen and heard keep together; a change of pitch, or a silence while none
+// sounds, sends nothing.
 void Terminal::Sound(unsigned hertz) {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  if (speaker_) speaker_->Tone(hertz);
+  if (!speaker_) return;
+  if (!speaker_->Sounding()) Flush();
+  speaker_->Tone(hertz);
 }
 
 void Terminal::NoSound() {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  if (speaker_) speaker_->Silence();
+  if (!speaker_) return;
+  if (speaker_->Sounding()) Flush();
+  speaker_->Silence();
 }
 
+// A pause is part of an animation or shows what was drawn before it: a pending
+// frame goes out at once when the frame clock lets it, else as soon as it does
+// during the pause.
 void Terminal::Delay(unsigned milliseconds) {
   NoteOtherCall();
   ActOnSignals();
-  Flush();
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += static_cast<time_t>(milliseconds / 1000);
-  until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1'000'000L;
-  if (until.tv_nsec >= 1'000'000'000L) {
-    until.tv_sec += 1;
-    until.tv_nsec -= 1'000'000'000L;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    FlushIfFrameDue();
+    const auto wake = FramePending() ? std::min(end, pacer_.NextFrame(Clock::now())) : end;
+    const timespec until = MonotonicTime(wake);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
+    if (wake == end) return;
   }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
 }
 
 std::uint64_t Terminal::Milliseconds() { return SteadyMilliseconds(); }
@@ -448,12 +467,14 @@ void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
-  std::string out;
+  // A screen taken but not yet shown goes out first, so what follows is right.
+  std::string out = std::exchange(pendingScreen_, {});
   // The last screen (the farewell wipe's end) is shown on the program's own screen
   // before the shell's comes back.
   if (caps_.AlternateScreen && !tooSmall_) {
-    out += renderer_.Render(screen_, cursor_);
-    if (!out.empty() && caps_.SynchronizedUpdates) out = FrameBegin + out + FrameEnd;
+    std::string frame = renderer_.Render(screen_, cursor_);
+    if (!frame.empty() && caps_.SynchronizedUpdates) frame = FrameBegin + frame + FrameEnd;
+    out += frame;
   }
   out += GiveBack();
   if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";

@@ -14,14 +14,15 @@
 // takes it again and paints the whole screen. Both happen at a service point, never
 // in the middle of a file operation.
 //
-// The kit polls; the terminal makes those polls cheap: output is flushed as one
-// write before each wait (at most about 60 times a second while a loop keeps
-// drawing), and the second input query in a row that finds nothing new, with no
-// other call between, sleeps in poll() until input arrives, a pending Esc settles,
-// or, while a mouse button is held or drawing waits to be shown, the next frame.
-// Only a key test, or a mouse query while a button is held, sleeps: a loop that
-// waits for the release ends on its first no, and the key test that follows it
-// (which drops the keys typed ahead) must not be given a key typed while it slept.
+// The kit polls; the terminal makes those polls cheap: what was drawn goes out as
+// one write as soon as the program waits for input (while the screen keeps
+// changing, at most one frame every 16 ms: see FramePacer), and the second input
+// query in a row that finds nothing new, with no other call between, sleeps in
+// poll() until input arrives, a pending Esc settles, or, while a frame waits to be
+// shown or the program keeps drawing, the next frame. Only a key test, or a mouse
+// query while a button is held, sleeps: a loop that waits for the release ends on
+// its first no, and the key test that follows it (which drops the keys typed
+// ahead) must not be given a key typed while it slept.
 #pragma once
 
 #include <termios.h>
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "tui/platform/frame_pacer.h"
 #include "tui/platform/input_parser.h"
 #include "tui/platform/input_queue.h"
 #include "tui/platform/platform.h"
@@ -85,17 +87,22 @@ class Terminal final : public Platform {
   void ActOnSignals();
   void ReadAvailable();
   void TakeEvents();
-  // An input query found nothing new: flush when a frame is due; on the second such
-  // query in a row, sleep until something happens, if MaySleep. True when it slept.
+  // An input query found nothing new: send the pending frame as the pacer says; on
+  // the second such query in a row, sleep until something happens, if MaySleep.
+  // True when it slept.
   bool NothingNew(bool maySleep);
-  void WaitForEvents();
+  void WaitForEvents(bool drawing);
   void NoteOtherCall() { idleStreak_ = false; }
   bool PopMouseEvent();
 
   void Flush();
   std::string CursorShapeChange();
+  // Whether drawn cells or mode changes wait to go out.
+  bool FramePending() const;
   void FlushIfFrameDue();
   void WriteAll(const std::string& bytes);
+  // The terminal's size: the clear, and the notice where it is too small, wait in
+  // the pending screen.
   void CheckSize();
   // The bytes that give the terminal back as it was (see terminal_modes.h).
   std::string GiveBack();
@@ -115,8 +122,11 @@ class Terminal final : public Platform {
   CursorState cursor_;
   bool underline_ = true;
   std::optional<bool> sentUnderline_;  // the shape the terminal was last told
+  // The screen taken and cleared, and the notice of a terminal too small: these go
+  // out first with the next write, the next flush's or the last one's.
+  std::string pendingScreen_;
   std::string pendingControl_;  // mode changes that go out with the next flush
-  Clock::time_point lastFlush_{};
+  FramePacer pacer_;
   bool tooSmall_ = false;
 
   InputParser parser_;

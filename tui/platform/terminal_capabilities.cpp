@@ -25,22 +25,36 @@ bool PlainTerminal(const std::string& term) {
          StartsWith(term, "vt220");
 }
 
+bool NoColour(const TerminalEnvironment& environment) {
+  return !environment.NoColor.empty() || PlainTerminal(environment.Term);
+}
+
+bool TrueColourNamed(const TerminalEnvironment& environment) {
+  return environment.ColorTerm == "truecolor" || environment.ColorTerm == "24bit";
+}
+
+bool Colours256Named(const TerminalEnvironment& environment) { return EndsWith(environment.Term, "256color"); }
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::FromProcess() {
-  const std::string term = Env("TERM");
-  return {term, Env("COLORTERM"), Env("NO_COLOR"), platform::TerminfoColours(term, TerminfoPlaces::FromProcess())};
+  TerminalEnvironment environment{Env("TERM"), Env("COLORTERM"), Env("NO_COLOR")};
+  // The terminfo entry is read only where the names leave the colours open: finding
+  // and reading the file cost the start more than all the rest of this.
+  if (!NoColour(environment) && !TrueColourNamed(environment) && !Colours256Named(environment))
+    environment.TerminfoColours = platform::TerminfoColours(environment.Term, TerminfoPlaces::FromProcess());
+  return environment;
 }
 
 TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environment) {
   const std::string& term = environment.Term;
   TerminalCapabilities caps;
-  caps.Monochrome = !environment.NoColor.empty() || PlainTerminal(term);
+  caps.Monochrome = NoColour(environment);
   if (caps.Monochrome) {
     caps.Colours = ColourMode::Monochrome;
-  } else if (environment.ColorTerm == "truecolor" || environment.ColorTerm == "24bit") {
+  } else if (TrueColourNamed(environment)) {
     caps.Colours = ColourMode::TrueColour;
-  } else if (EndsWith(term, "256color") || environment.TerminfoColours >= 256) {
+  } else if (Colours256Named(environment) || environment.TerminfoColours >= 256) {
     caps.Colours = ColourMode::Indexed256;
   }
   // The Linux console has colours but no mouse reports, no DECSCUSR and no second

@@ -2,10 +2,7 @@
 
 namespace tui::platform {
 
-std::string TakeScreen(const TerminalCapabilities& caps) {
-  std::string out = caps.AlternateScreen ? "\x1b[?1049h" : "";
-  return out + "\x1b[0m\x1b[H\x1b[2J";
-}
+std::string TakeScreen(const TerminalCapabilities& caps) { return caps.AlternateScreen ? "\x1b[?1049h" : ""; }
 
 std::string GiveBackScreen(const TerminalCapabilities& caps, bool mouseOn, bool shapeChanged) {
   std::string out = mouseOn ? MouseOff : "";

@@ -17,7 +17,7 @@ inline constexpr char FrameBegin[] = "\x1b[?2026h";
 inline constexpr char FrameEnd[] = "\x1b[?2026l";
 
 // Taking the screen: the alternate screen where the terminal has one (entering it
-// saves the shell's cursor), then plain colours and an empty screen.
+// saves the shell's cursor). The renderer's clear follows it.
 std::string TakeScreen(const TerminalCapabilities& caps);
 
 // Giving it back: no mouse reports (where MouseOn), plain colours, the shell's
