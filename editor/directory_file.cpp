@@ -1,6 +1,7 @@
 #include "editor/directory_file.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -71,15 +72,28 @@ bool BackupIsTheFile(const std::string& backupName) {
   return tui::UpperAscii(backupName) == tui::UpperAscii(tui::NameExtOf(DirectoryPath));
 }
 
-// The whole file and, from before it was read, its size and time: a change made
-// while it is read shows at the save. False when any of it cannot be had.
-bool ReadWholeFile(std::vector<std::uint8_t>& bytes, FileStatus& status) {
-  OpenFile file;
-  const bool read = FileServices().Status(DirectoryPath, status) == DosOk &&
-                    FileServices().Open(DirectoryPath, file.Handle()) == DosOk &&
-                    tui::ReadToEnd(file.Handle(), bytes, status.Size) == DosOk;
-  file.CloseAfterReading();
-  return read;
+// Reads exactly Count bytes; a short read is a failure.
+bool ReadExactly(OpenFile& file, void* buffer, std::size_t count) {
+  std::size_t moved = 0;
+  return FileServices().Read(file.Handle(), buffer, count, moved) == DosOk && moved == count;
+}
+
+// The file's bytes as the program knows them: the header, Order's records and the
+// bytes after them.
+std::vector<std::uint8_t> ContentsOf(const std::vector<const DialEntry*>& order) {
+  std::vector<std::uint8_t> contents;
+  contents.reserve(HeaderSize + EntrySize * order.size() + Directory.Trailing.size());
+  contents.insert(contents.end(), SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
+  for (const DialEntry* entry : order) contents.insert(contents.end(), entry->Bytes.begin(), entry->Bytes.end());
+  contents.insert(contents.end(), Directory.Trailing.begin(), Directory.Trailing.end());
+  return contents;
+}
+
+std::vector<const DialEntry*> TableOrder() {
+  std::vector<const DialEntry*> order;
+  order.reserve(static_cast<std::size_t>(Directory.Count));
+  for (int k = 1; k <= Directory.Count; ++k) order.push_back(Directory.Entries[static_cast<std::size_t>(k)].get());
+  return order;
 }
 
 // Whether the file on disk is no longer the one loaded: another size or time, or,
@@ -87,11 +101,15 @@ bool ReadWholeFile(std::vector<std::uint8_t>& bytes, FileStatus& status) {
 // (the backup and the save then meet what is wrong with it).
 bool ChangedSinceLoaded() {
   FileStatus now;
-  std::vector<std::uint8_t> bytes;
   if (FileServices().Status(DirectoryPath, now) != DosOk) return false;
   const FileStatus& then = Directory.LoadedStatus;
   if (now.Size != then.Size || now.ModifiedNs != then.ModifiedNs) return true;
-  return ReadWholeFile(bytes, now) && bytes != Directory.Loaded;
+  OpenFile file;
+  std::vector<std::uint8_t> bytes;
+  const bool read = FileServices().Open(DirectoryPath, file.Handle()) == DosOk &&
+                    tui::ReadToEnd(file.Handle(), bytes, now.Size) == DosOk;
+  file.CloseAfterReading();
+  return read && bytes != ContentsOf(Directory.LoadedOrder);
 }
 
 // The question before a save that may lose something; true for Save anyway. A run
@@ -106,19 +124,7 @@ bool SaveAnyway(const std::string& text, Reporting reporting) {
 
 // The header, Entries[1..Count] in table order, and the bytes the file held after
 // its counted entries, unchanged.
-std::vector<std::uint8_t> NewContents() {
-  std::vector<std::uint8_t> contents(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
-  const std::size_t counted = HeaderSize + EntrySize * static_cast<std::size_t>(Directory.Count);
-  contents.reserve(std::max(counted, Directory.Loaded.size()));
-  for (int k = 1; k <= Directory.Count; ++k) {
-    const auto& bytes = Directory.Entries[static_cast<std::size_t>(k)]->Bytes;
-    contents.insert(contents.end(), bytes.begin(), bytes.end());
-  }
-  if (Directory.Loaded.size() > counted)
-    contents.insert(contents.end(), Directory.Loaded.begin() + static_cast<std::ptrdiff_t>(counted),
-                    Directory.Loaded.end());
-  return contents;
-}
+std::vector<std::uint8_t> NewContents() { return ContentsOf(TableOrder()); }
 
 // The error of writing all of Contents: the service's error, or 101 for a short write.
 DosError WriteAll(TemporaryFile& file, const std::vector<std::uint8_t>& contents) {
@@ -179,7 +185,7 @@ void WriteDirectoryFile(bool replacing) {
   if (!replacing || !ReplacedSafely(contents)) RewriteInPlace(contents);
   // What is on disk now is this program's own: a later save compares with it.
   if (FileServices().Status(DirectoryPath, Directory.LoadedStatus) != DosOk) Directory.LoadedStatus = {};
-  Directory.Loaded = std::move(contents);
+  Directory.LoadedOrder = TableOrder();
 }
 
 }  // namespace
@@ -191,34 +197,62 @@ void LoadDirectory(Reporting reporting) {
     FailLoad("The file " + name + " does not exist!;" + "You must be in the directory " +
              "which contains the Telix phone file you;" + "wish to edit.", reporting);
   }
-  std::vector<std::uint8_t> bytes;
+  // The size and time from before the file is read: a change made while it is read
+  // shows at the save.
   FileStatus status;
-  if (!ReadWholeFile(bytes, status) || bytes.size() < HeaderSize) FailLoad(ReadErrorText(), reporting);
+  OpenFile file;
   DialHeader header;
-  std::copy_n(bytes.begin(), HeaderSize, header.Bytes.begin());
+  if (FileServices().Status(DirectoryPath, status) != DosOk ||
+      FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
+      !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
+    file.CloseAfterReading();
+    FailLoad(ReadErrorText(), reporting);
+  }
   const std::int16_t count = header.EntryCount();
-  if (count < 1) FailLoad("There are no entries in " + name + " to process!", reporting);
+  if (count < 1) {
+    file.CloseAfterReading();
+    FailLoad("There are no entries in " + name + " to process!", reporting);
+  }
   if (count > MaxEntries) {
+    file.CloseAfterReading();
     FailLoad("There are too many entries for DIALSHFT to process!;"
              "Alert me (Pellworth) about getting out a new version!", reporting);
   }
-  // A file that ends before the entries its header counts is a read error.
-  if (bytes.size() < HeaderSize + EntrySize * static_cast<std::size_t>(count)) {
-    FailLoad(ReadErrorText(), reporting);
-  }
   SavedHeader = header;
-  for (int k = 1; k <= count; ++k) {
-    std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
-    if (!record) {
-      FreeEntries();
-      tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+  // The records come in blocks through one buffer on the stack, so the load
+  // touches little memory beyond the records themselves (each page touched for the
+  // first time costs the start more than a read does); a file that ends before the
+  // entries its header counts is a read error.
+  constexpr int BlockEntries = 190;  // 16 kB
+  std::array<std::uint8_t, EntrySize * BlockEntries> block;
+  for (int first = 1; first <= count; first += BlockEntries) {
+    const int entries = std::min(BlockEntries, count - first + 1);
+    if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
+      file.CloseAfterReading();
+      FailLoad(ReadErrorText(), reporting);
     }
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(HeaderSize + EntrySize * (k - 1)), EntrySize,
-                record->Bytes.begin());
-    Directory.Entries[static_cast<std::size_t>(k)] = std::move(record);
-    Directory.Count = static_cast<std::int16_t>(k);
+    for (int k = 0; k < entries; ++k) {
+      std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
+      if (!record) {
+        FreeEntries();
+        tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+      }
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize, record->Bytes.begin());
+      Directory.Entries[static_cast<std::size_t>(first + k)] = std::move(record);
+      Directory.Count = static_cast<std::int16_t>(first + k);
+    }
   }
-  Directory.Loaded = std::move(bytes);
+  // The bytes after the counted entries, kept for the save, through the same buffer.
+  for (std::size_t moved = block.size(); moved == block.size();) {
+    if (FileServices().Read(file.Handle(), block.data(), block.size(), moved) != DosOk) {
+      file.CloseAfterReading();
+      FailLoad(ReadErrorText(), reporting);
+    }
+    Directory.Trailing.insert(Directory.Trailing.end(), block.begin(),
+                              block.begin() + static_cast<std::ptrdiff_t>(moved));
+  }
+  file.CloseAfterReading();
+  Directory.LoadedOrder = TableOrder();
   Directory.LoadedStatus = status;
 }
 
@@ -293,7 +327,8 @@ bool CopyFile(const std::string& source, const std::string& dest) {
 void FreeEntries() {
   for (auto& entry : Directory.Entries) entry.reset();
   Directory.Count = 0;
-  Directory.Loaded.clear();
+  Directory.LoadedOrder.clear();
+  Directory.Trailing.clear();
   Directory.LoadedStatus = {};
 }
 

@@ -46,10 +46,12 @@ struct DialEntry {
 struct EntryTable {
   std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
   std::int16_t Count = 0;
-  // The file as it was loaded: every byte (those after the counted entries are saved
-  // after them, unchanged) and its size and time, so that a save can tell whether
-  // another program has written the file since.
-  std::vector<std::uint8_t> Loaded;
+  // The file as it was loaded, or as the last save wrote it: its records in their
+  // order then (records never change, so the file's bytes can be made again from
+  // them), the bytes after the counted entries (saved after them, unchanged), and its
+  // size and time, so that a save can tell whether another program has written it.
+  std::vector<const DialEntry*> LoadedOrder;
+  std::vector<std::uint8_t> Trailing;
   tui::FileStatus LoadedStatus;
 };
 
