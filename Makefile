@@ -71,8 +71,9 @@ package-check: package build
 	bash tests/check_package.sh build-release
 	bash tests/check_hardening.sh build/dialshift
 
+# Every fuzz target for ten million runs, at most three hours each, all at once.
 fuzz-long:
-	bash fuzz/run.sh 3600
+	bash fuzz/run.sh --runs 10000000 10800
 
 clean:
 	rm -rf build build-asan build-clang build-release build-fuzz demo-run

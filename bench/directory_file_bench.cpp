@@ -1,7 +1,9 @@
-// Load and save of a full directory (999 entries, 85,978 bytes) on the headless
-// platform with real files in a temporary directory. The save includes the backup
-// copy in 2048-byte blocks, the new file written beside the old one, its flush to
-// the disk and the rename.
+// Load, backup and save of a full directory (999 entries, 85,978 bytes) on the
+// headless platform with real files in a temporary directory. The load keeps the
+// file's bytes and its size and time; the save first compares the file on disk with
+// them, then makes the backup copy in 2048-byte blocks, writes the new file beside
+// the old one (nameless until linked) with the old one's owner, group and mode,
+// flushes it to the disk, renames it and flushes the directory (the backup the same).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "editor/directory_file.h"
+#include "tui/paths.h"
 #include "tui/platform/headless.h"
 #include "tui/screen.h"
 
@@ -26,6 +29,13 @@ std::string FullDirectory() {
   }
   return bytes;
 }
+
+// The headless platform with no key ever typed: the copy's key tests between its
+// blocks find none, however many copies run (the script's own end never comes).
+class NoKeysHost : public tui::platform::Headless {
+ public:
+  bool KeyWaiting() override { return false; }
+};
 
 // A temporary directory holding TELIX.FON, the headless platform, a started kit.
 class Setting {
@@ -47,7 +57,7 @@ class Setting {
   }
 
  private:
-  tui::platform::Headless host_;
+  NoKeysHost host_;
   fs::path dir_;
 };
 
@@ -60,6 +70,16 @@ void BM_LoadDirectory999(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FullDirectory().size()));
 }
 BENCHMARK(BM_LoadDirectory999);
+
+// The backup copy alone: TELIX.FON read in 2048-byte blocks into a new file that
+// takes the name TELIX.BAK.
+void BM_BackupCopy999(benchmark::State& state) {
+  Setting setting;
+  const std::string backup = tui::DirOf(editor::DirectoryPath) + "TELIX.BAK";
+  for (auto _ : state) benchmark::DoNotOptimize(editor::CopyFile(editor::DirectoryPath, backup));
+  state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(FullDirectory().size()));
+}
+BENCHMARK(BM_BackupCopy999)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDirectory999(benchmark::State& state) {
   Setting setting;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/directory_layout.h"
+#include "tui/host.h"
 
 namespace editor {
 
@@ -44,6 +46,13 @@ struct DialEntry {
 struct EntryTable {
   std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
   std::int16_t Count = 0;
+  // The file as it was loaded, or as the last save wrote it: its records in their
+  // order then (records never change, so the file's bytes can be made again from
+  // them), the bytes after the counted entries (saved after them, unchanged), and its
+  // size and time, so that a save can tell whether another program has written it.
+  std::vector<const DialEntry*> LoadedOrder;
+  std::vector<std::uint8_t> Trailing;
+  tui::FileStatus LoadedStatus;
 };
 
 extern EntryTable Directory;
@@ -58,9 +67,10 @@ enum class Reporting : std::uint8_t { OnScreen, OnStandardError };
 // Reads the directory; on any failure tells its message and ends the program with
 // exit code 1.
 void LoadDirectory(Reporting reporting = Reporting::OnScreen);
-// Saves the entries in table order behind a backup copy. When no backup can be
-// made, the screen asks whether to save anyway; without a screen nothing is saved
-// and the failure is told on standard error. False when nothing was written.
+// Saves the entries in table order behind a backup copy. When another program has
+// changed the file since it was loaded, or no backup can be made, the screen asks
+// whether to save anyway; without a screen nothing is saved and the reason is told
+// on standard error. False when nothing was written.
 bool SaveDirectory(Reporting reporting = Reporting::OnScreen);
 // Copies Source to Dest (a directory takes the copy under the source's name).
 bool CopyFile(const std::string& source, const std::string& dest);

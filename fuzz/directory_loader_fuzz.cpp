@@ -1,13 +1,13 @@
 // Any file of up to 100 KB named TELIX.FON either loads, with every record inside
 // the file, or ends the program with exit code 1 after one of the load messages.
-#include <unistd.h>
-
+// The file is held in memory, so a run costs no disk.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 #include "editor/directory_file.h"
 #include "tui/platform/headless.h"
@@ -19,11 +19,18 @@ namespace {
 class ScreenKeepingHost : public tui::platform::Headless {
  public:
   std::uint8_t ReadKey() override {
-    Shown.clear();
-    for (int row = 1; row <= 25; ++row) Shown += RowText(row) + "\n";
+    shown_ = Screen().Cells();
     return Headless::ReadKey();
   }
-  std::string Shown;
+  // The kept screen's characters, row after row.
+  std::string Shown() const {
+    std::string text(shown_.size(), ' ');
+    std::transform(shown_.begin(), shown_.end(), text.begin(), [](const auto& cell) { return static_cast<char>(cell.Ch); });
+    return text;
+  }
+
+ private:
+  std::array<tui::platform::ScreenCell, tui::platform::ScreenCellCount> shown_{};
 };
 
 ScreenKeepingHost& Host() {
@@ -33,13 +40,9 @@ ScreenKeepingHost& Host() {
   return host;
 }
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dialshift-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
+tui::platform::MemoryFiles& Files() {
+  static tui::platform::MemoryFiles& files = Host().UseMemoryFiles();
+  return files;
 }
 
 bool ShowsALoadMessage(const std::string& screen) {
@@ -56,18 +59,15 @@ bool ShowsALoadMessage(const std::string& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 100 * 1024) return 0;
   auto& host = Host();
-  const std::string path = Folder() + "/TELIX.FON";
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  const std::string path = "/TELIX.FON";
+  Files().Put(path, std::string_view(reinterpret_cast<const char*>(data), size));
   editor::DirectoryPath = path;
   tui::SoundOn = false;
   host.PushChar(27);
   try {
     editor::LoadDirectory();
   } catch (const tui::platform::ProgramExit& exit) {
-    if (exit.Code != 1 || !ShowsALoadMessage(host.Shown)) std::abort();
+    if (exit.Code != 1 || !ShowsALoadMessage(host.Shown())) std::abort();
     return 0;
   }
   // Loaded: every record lies inside the file.

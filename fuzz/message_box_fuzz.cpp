@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     choiceText += piece;
   }
   tui::SoundOn = false;
-  for (int r = 1; r <= 25; ++r) tui::WriteAt(r, 1, 0x1F, std::string(80, static_cast<char>('A' + r - 1)));
+  // Each row its own letter, set straight into the cells: the setting up costs the
+  // fuzzer no time of the box's own.
+  auto& cells = host.Screen().Cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = {static_cast<std::uint8_t>('A' + i / 80), 0x1F};
   const auto before = host.Screen().Cells();
   const auto attrBefore = tui::CurrentAttr;
   host.PushChar(27);

@@ -246,21 +246,27 @@ class SaveTest : public DirectoryFileTest {
   std::string Backup() const { return dir.File("TELIX.BAK"); }
 };
 
-TEST_F(SaveTest, SavingWritesHeaderAndCountedEntriesBehindABackupOfTheOldFile) {
+// The bytes after the counted entries (spare records, another program's data) stay,
+// byte for byte, after the entries in their new order.
+TEST_F(SaveTest, SavingWritesHeaderEntriesAndTheBytesAfterThemBehindABackupOfTheOldFile) {
   const std::string old = DirectoryBytes(3, 3, 100);
   LoadFile(old);
+  std::swap(Directory.Entries[1], Directory.Entries[3]);
   fs::permissions(DirectoryPath, fs::perms(0640));
   WriteFile(Backup(), "an older backup");
   EXPECT_EQ(Save(), 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize + 3 * EntrySize)));
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) +
+                                                     Record(old, 1) + old.substr(HeaderSize + 3 * EntrySize)));
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
   EXPECT_EQ(fs::status(DirectoryPath).permissions(), fs::perms(0640));
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));
 }
 
 // The backup and the new file each reach the disk after their last write and before
-// the rename gives them their name: a power cut never leaves an empty file there.
-TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
+// they get a name and the rename gives them theirs, and the directory follows the
+// rename: a power cut never leaves an empty file there, nor the old name. Each has
+// its owner before it is written.
+TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRename) {
   LoadFile(DirectoryBytes(60, 60));
   std::swap(Directory.Entries[1], Directory.Entries[2]);
   const FaultyFiles& files = InjectFaults({});
@@ -271,11 +277,13 @@ TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsRenamedOverItsName) {
     for (const std::string& entry : files.Log) {
       const auto blank = entry.find(' ');
       const std::string file = entry.substr(blank + 1);
-      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(entry.substr(0, blank));
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name || entry == "SyncDirectory " + name)
+        ops.push_back(entry.substr(0, blank));
     }
-    ASSERT_GE(ops.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(ops.end() - 5, ops.end()),
-              (std::vector<std::string>{"Write", "Flush", "Close", "CopyPermissions", "Rename"}));
+    ASSERT_GE(ops.size(), 7u);
+    EXPECT_EQ(ops.front(), "KeepOwner");
+    EXPECT_EQ(std::vector<std::string>(ops.end() - 6, ops.end()),
+              (std::vector<std::string>{"Write", "Flush", "Link", "Close", "Rename", "SyncDirectory"}));
   }
 }
 
@@ -385,7 +393,8 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"rename refused", {"Rename", "TELIX.FON", DosAccessDenied}, DosAccessDenied},
+      {"link error", {"Link", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"rename error", {"Rename", "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -409,7 +418,8 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   std::swap(Directory.Entries[1], Directory.Entries[3]);
   InjectFaults({{"Temp", "TELIX"}});
   EXPECT_EQ(Save(), 0);
-  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) + Record(old, 1)));
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) +
+                                                     Record(old, 1) + old.substr(HeaderSize + 3 * EntrySize)));
   // The backup was written in place too.
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
 
@@ -418,6 +428,116 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   EXPECT_EQ(Save(), DosAccessDenied);
   InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", DosDiskWriteError}});
   EXPECT_EQ(Save(), DosDiskWriteError);
+}
+
+// Where a new file cannot stand for the old one, the old file itself is rewritten:
+// the same file (its other names, owner and group stay) with the new contents.
+TEST_F(SaveTest, WhereANewFileCannotTakeItsPlaceTheSameFileIsRewritten) {
+  const std::string old = DirectoryBytes(30, 30, 7);
+  const std::string other = dir.File("OTHER.FON");
+  struct Case {
+    std::string label;
+    std::vector<FaultyFiles::Fault> faults;
+    bool secondName;
+  } cases[] = {
+      {"the rename is refused", {{"Rename", "TELIX.FON", DosAccessDenied}}, false},
+      {"the new name is refused", {{"Link", ".TELIX.FON.", DosAccessDenied}}, false},
+      {"the owner cannot be given", {{"KeepOwner", ".TELIX.FON."}}, false},
+      {"the file has a second name", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    host.SetFileServices(nullptr);
+    fs::remove(other);
+    fs::remove(Backup());
+    LoadFile(old);
+    if (c.secondName) fs::create_hard_link(DirectoryPath, other);
+    const auto links = fs::hard_link_count(DirectoryPath);
+    struct stat before{};
+    ASSERT_EQ(stat(DirectoryPath.c_str(), &before), 0);
+    std::swap(Directory.Entries[1], Directory.Entries[30]);
+    InjectFaults(c.faults);
+    EXPECT_EQ(Save(), 0);
+    std::string expected = old.substr(0, HeaderSize) + Record(old, 30);
+    for (int k = 2; k < 30; ++k) expected += Record(old, k);
+    expected += Record(old, 1) + old.substr(HeaderSize + 30 * EntrySize);
+    EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), expected));
+    struct stat after{};
+    ASSERT_EQ(stat(DirectoryPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+    EXPECT_EQ(fs::hard_link_count(DirectoryPath), links);
+    if (c.secondName) {
+      EXPECT_TRUE(SameBytes(ReadFile(other), expected));
+    }
+    EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
+    std::vector<std::string> names{"TELIX.BAK", "TELIX.FON"};
+    if (c.secondName) names.insert(names.begin(), "OTHER.FON");
+    EXPECT_EQ(Names(dir.Path()), names);
+  }
+}
+
+// Another program's change since the load (Telix notes each call in the file): the
+// save asks first. Save anyway saves behind a backup of the changed file; Quit and
+// Esc leave it as the other program wrote it. Where size and time are the same, the
+// bytes tell.
+TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
+  const std::string old = DirectoryBytes(5, 5);
+  std::string sameSize = old;
+  sameSize[HeaderSize + 64] = '\x01';  // the first entry's call count
+  struct Case {
+    std::string label;
+    std::string changed;
+    bool sameTime;
+    std::uint8_t key;
+    bool saved;
+  } cases[] = {
+      {"longer, Save anyway", old + "more", false, 'S', true},
+      {"longer, Quit", old + "more", false, 'q', false},
+      {"same size and time, Save anyway", sameSize, true, 's', true},
+      {"same size and time, Quit", sameSize, true, 'Q', false},
+      {"same size and time, Esc", sameSize, true, 27, false},
+  };
+  std::string asked;  // the screen when the answer was read
+  host.OnKeyRead = [this, &asked] { asked = host.ScreenText(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(Backup());
+    LoadFile(old);
+    std::swap(Directory.Entries[1], Directory.Entries[5]);
+    const auto loadedTime = fs::last_write_time(DirectoryPath);
+    WriteFile(DirectoryPath, c.changed);
+    if (c.sameTime) fs::last_write_time(DirectoryPath, loadedTime);
+    asked.clear();
+    host.PushChar(c.key);
+    EXPECT_EQ(Save(), 0);
+    EXPECT_NE(asked.find("TELIX.FON has been changed by another program"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("since it was loaded."), std::string::npos);
+    EXPECT_NE(asked.find(" Save anyway "), std::string::npos);
+    EXPECT_NE(asked.find(" Quit but don't save "), std::string::npos);
+    if (c.saved) {
+      EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 5) + Record(old, 2) +
+                                                         Record(old, 3) + Record(old, 4) + Record(old, 1)));
+      EXPECT_TRUE(SameBytes(ReadFile(Backup()), c.changed)) << "the backup holds the other program's file";
+    } else {
+      EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), c.changed));
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"TELIX.FON"});
+    }
+  }
+}
+
+// A run without a screen has nobody to ask: a file changed on disk is not saved
+// over, and the line on standard error says so.
+TEST_F(SaveTest, AFileChangedOnDiskIsNotSavedOverInARunWithoutAScreen) {
+  const std::string old = DirectoryBytes(5, 5);
+  LoadFile(old);
+  std::swap(Directory.Entries[1], Directory.Entries[5]);
+  WriteFile(DirectoryPath, old + "more");
+  EXPECT_FALSE(editor::SaveDirectory(editor::Reporting::OnStandardError));
+  EXPECT_EQ(host.StandardError, "dialshift: " + DirectoryPath +
+                                    ": TELIX.FON has been changed by another program since it was loaded. "
+                                    "Nothing was saved.\n");
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old + "more"));
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"TELIX.FON"});
 }
 
 TEST_F(SaveTest, AMissingFileIsCreatedWithoutABackup) {

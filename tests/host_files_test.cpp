@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/child_process.h"
@@ -178,41 +179,155 @@ TEST_F(HostFilesTest, PathsLongerThanDosLimitsKeepTheirFullLength) {
   EXPECT_EQ(e.Name, "a name longer than eight.and a long extension");
 }
 
-TEST_F(HostFilesTest, TemporaryBesideRenamesOverTheStoredNameWithItsPermissions) {
-  WriteFile(dir.File("telix.fon"), "old");
-  fs::permissions(dir.File("telix.fon"), fs::perms(0640));
-  Files::Handle h = Files::NoHandle;
-  std::string temporary;
-  ASSERT_EQ(files.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary), DosOk);
-  EXPECT_EQ(fs::path(temporary).parent_path(), dir.Path());
-  EXPECT_EQ(fs::path(temporary).filename().string()[0], '.');
-  std::size_t moved = 0;
-  EXPECT_EQ(files.Write(h, "new", 3, moved), DosOk);
-  EXPECT_EQ(files.Flush(h), DosOk);
-  EXPECT_EQ(files.Close(h), DosOk);
-  EXPECT_EQ(files.CopyPermissions(dir.File("TELIX.FON"), temporary), DosOk);
-  EXPECT_EQ(files.Rename(temporary, dir.File("TELIX.FON")), DosOk);
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"telix.fon"});
-  EXPECT_EQ(ReadFile(dir.File("telix.fon")), "new");
-  EXPECT_EQ(fs::status(dir.File("telix.fon")).permissions(), fs::perms(0640));
-  EXPECT_EQ(files.CreateTemporaryBeside(dir.File("nodir/x"), h, temporary), DosPathNotFound);
+// Nameless where the file system allows it, named where it does not: either way the
+// file takes its hidden name only once linked, and the rename makes it the file
+// under the name already on disk, with the old file's permission bits.
+TEST_F(HostFilesTest, TemporaryBesideIsNamedOnlyWhenLinkedAndRenamesOverTheStoredName) {
+  for (const auto names : {HostFiles::TemporaryNames::NamelessWherePossible, HostFiles::TemporaryNames::AlwaysNamed}) {
+    const bool alwaysNamed = names == HostFiles::TemporaryNames::AlwaysNamed;
+    SCOPED_TRACE(alwaysNamed ? "always named" : "nameless");
+    HostFiles host(names);
+    WriteFile(dir.File("telix.fon"), "old");
+    fs::permissions(dir.File("telix.fon"), fs::perms(0640));
+    Files::Handle h = Files::NoHandle;
+    std::string temporary;
+    bool named = false;
+    ASSERT_EQ(host.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary, named), DosOk);
+    EXPECT_EQ(named, alwaysNamed);
+    EXPECT_EQ(fs::path(temporary).parent_path(), dir.Path());
+    EXPECT_EQ(fs::path(temporary).filename().string().rfind(".telix.fon.", 0), 0u) << temporary;
+    EXPECT_EQ(Names(dir.Path()).size(), named ? 2u : 1u);
+    std::size_t moved = 0;
+    EXPECT_EQ(host.Write(h, "new", 3, moved), DosOk);
+    EXPECT_EQ(host.KeepOwner(h, dir.File("TELIX.FON")), DosOk);
+    EXPECT_EQ(host.Flush(h), DosOk);
+    EXPECT_EQ(host.Link(h, temporary), DosOk);
+    EXPECT_EQ(ReadFile(temporary), "new");
+    EXPECT_EQ(host.Close(h), DosOk);
+    EXPECT_EQ(host.Rename(temporary, dir.File("TELIX.FON")), DosOk);
+    EXPECT_EQ(host.SyncDirectory(dir.File("TELIX.FON")), DosOk);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"telix.fon"});
+    EXPECT_EQ(ReadFile(dir.File("telix.fon")), "new");
+    EXPECT_EQ(fs::status(dir.File("telix.fon")).permissions(), fs::perms(0640));
+    EXPECT_EQ(host.CreateTemporaryBeside(dir.File("nodir/x"), h, temporary, named), DosPathNotFound);
+  }
 }
 
-TEST_F(HostFilesTest, AFileBehindALinkIsReplacedWhereTheLinkPoints) {
+// Links are the caller's to follow: LinkTarget says where one leads, a rename
+// replaces the link itself, and a rewrite in place refuses to write through it.
+TEST_F(HostFilesTest, ALinkIsFollowedOnlyThroughLinkTarget) {
   fs::create_directory(dir.Path() / "store");
   WriteFile(dir.File("store/real.fon"), "old");
   fs::create_symlink("store/real.fon", dir.Path() / "TELIX.FON");
+  fs::create_symlink("nowhere", dir.Path() / "DANGLING");
+  EXPECT_EQ(files.LinkTarget(dir.File("TELIX.FON")), fs::canonical(dir.Path() / "store/real.fon").string());
+  EXPECT_EQ(files.LinkTarget(dir.File("store/real.fon")), dir.File("store/real.fon"));
+  FileStatus status;
+  ASSERT_EQ(files.Status(dir.File("TELIX.FON"), status), DosOk);
+  EXPECT_TRUE(status.Linked);
+  EXPECT_EQ(status.Size, 3u);
+  EXPECT_EQ(status.Links, 1u);
+  ASSERT_EQ(files.Status(dir.File("DANGLING"), status), DosOk);
+  EXPECT_TRUE(status.Linked);
+  EXPECT_EQ(status.Links, 0u);
+  EXPECT_EQ(files.Status(dir.File("missing"), status), DosFileNotFound);
+
   Files::Handle h = Files::NoHandle;
+  bool created = false;
+  EXPECT_EQ(files.OpenForRewrite(dir.File("TELIX.FON"), h, created), DosAccessDenied);
+  EXPECT_EQ(files.OpenForRewrite(dir.File("DANGLING"), h, created), DosAccessDenied);
+  EXPECT_FALSE(fs::exists(dir.Path() / "nowhere")) << "a rewrite never creates a link's target";
   std::string temporary;
-  ASSERT_EQ(files.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary), DosOk);
-  EXPECT_EQ(fs::path(temporary).parent_path(), fs::canonical(dir.Path() / "store"))
-      << "beside the real file, so the rename stays on its file system";
-  std::size_t moved = 0;
-  EXPECT_EQ(files.Write(h, "new", 3, moved), DosOk);
+  bool named = false;
+  ASSERT_EQ(files.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary, named), DosOk);
+  EXPECT_EQ(fs::path(temporary).parent_path(), dir.Path()) << "beside the link, not its target";
+  EXPECT_EQ(files.Link(h, temporary), DosOk);
   EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_EQ(files.Rename(temporary, dir.File("TELIX.FON")), DosOk);
-  EXPECT_TRUE(fs::is_symlink(dir.Path() / "TELIX.FON"));
-  EXPECT_EQ(ReadFile(dir.File("store/real.fon")), "new");
+  EXPECT_FALSE(fs::is_symlink(dir.Path() / "TELIX.FON"));
+  EXPECT_EQ(ReadFile(dir.File("store/real.fon")), "old");
+}
+
+// A rewrite in place keeps the bytes it does not write; the size is set apart.
+TEST_F(HostFilesTest, OpenForRewriteNeverTruncatesAndSetSizeCuts) {
+  WriteFile(dir.File("file"), "0123456789");
+  Files::Handle h = Files::NoHandle;
+  bool created = true;
+  ASSERT_EQ(files.OpenForRewrite(dir.File("FILE"), h, created), DosOk);
+  EXPECT_FALSE(created);
+  std::size_t moved = 0;
+  EXPECT_EQ(files.Write(h, "ab", 2, moved), DosOk);
+  EXPECT_EQ(ReadFile(dir.File("file")), "ab23456789");
+  EXPECT_EQ(files.SetSize(h, 4), DosOk);
+  EXPECT_EQ(files.Seek(h, 1), DosOk);
+  EXPECT_EQ(files.Write(h, "X", 1, moved), DosOk);
+  EXPECT_EQ(files.Close(h), DosOk);
+  EXPECT_EQ(ReadFile(dir.File("file")), "aX23");
+  ASSERT_EQ(files.OpenForRewrite(dir.File("new"), h, created), DosOk);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(files.Close(h), DosOk);
+  EXPECT_TRUE(fs::exists(dir.Path() / "new"));
+  fs::create_directory(dir.Path() / "sub");
+  EXPECT_EQ(files.OpenForRewrite(dir.File("sub"), h, created), DosAccessDenied);
+  EXPECT_EQ(files.Seek(h, 0), DosInvalidHandle);
+}
+
+// What a killed save left (an unlocked file of the pattern) goes; a live save's
+// file and every other name stay.
+TEST_F(HostFilesTest, StaleTemporariesAreRemovedAndLiveOnesKept) {
+  WriteFile(dir.File("TELIX.FON"), "file");
+  WriteFile(dir.File(".TELIX.FON.aB3dE9"), "left by a killed save");
+  for (const char* other : {".TELIX.FON.toolong7", ".TELIX.BAK.aB3dE9", ".TELIX.FON.a-b_c!"})
+    WriteFile(dir.File(other), "not of the pattern");
+  HostFiles live(HostFiles::TemporaryNames::AlwaysNamed);
+  Files::Handle h = Files::NoHandle;
+  std::string temporary;
+  bool named = false;
+  ASSERT_EQ(live.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary, named), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries(dir.File("TELIX.FON")), DosOk);
+  const std::vector<std::string> left = Names(dir.Path());
+  EXPECT_EQ(std::count(left.begin(), left.end(), ".TELIX.FON.aB3dE9"), 0);
+  EXPECT_EQ(left.size(), 5u);
+  EXPECT_TRUE(fs::exists(temporary)) << "a live save's file";
+  EXPECT_EQ(live.Close(h), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries(dir.File("TELIX.FON")), DosOk);
+  EXPECT_FALSE(fs::exists(temporary)) << "once closed and never renamed, it is stale";
+}
+
+// Root may give any owner; another user gets "access denied" for an owner not his,
+// and the permission bits all the same.
+TEST_F(HostFilesTest, KeepOwnerGivesTheOwnerOrSaysAccessDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  WriteFile(dir.File("TELIX.FON"), "file");
+  ASSERT_EQ(chown(dir.File("TELIX.FON").c_str(), 4321, 4322), 0);
+  fs::permissions(dir.File("TELIX.FON"), fs::perms(0604));
+  chmod(dir.Path().c_str(), 0777);
+  const auto newFile = [this](Files& host, Files::Handle& h, std::string& temporary) {
+    bool named = false;
+    return host.CreateTemporaryBeside(dir.File("TELIX.FON"), h, temporary, named);
+  };
+  Files::Handle h = Files::NoHandle;
+  std::string temporary;
+  ASSERT_EQ(newFile(files, h, temporary), DosOk);
+  EXPECT_EQ(files.KeepOwner(h, dir.File("TELIX.FON")), DosOk);
+  struct stat st{};
+  ASSERT_EQ(fstat(h, &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(files.Close(h), DosOk);
+
+  const int code = testing_support::RunAs(1234, 1234, [&] {
+    HostFiles other;
+    Files::Handle mine = Files::NoHandle;
+    std::string path;
+    if (newFile(other, mine, path) != DosOk) return 10;
+    if (other.KeepOwner(mine, dir.File("TELIX.FON")) != DosAccessDenied) return 11;
+    struct stat given{};
+    if (fstat(mine, &given) != 0 || given.st_uid != 1234 || (given.st_mode & 07777) != 0604) return 12;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
 }
 
 // Under a file-size limit, as the terminal platform runs the program: the short

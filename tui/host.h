@@ -14,6 +14,7 @@ namespace tui {
 
 using platform::DirEntry;
 using platform::DosError;
+using platform::FileStatus;
 using platform::Files;
 using platform::PathParts;
 using enum platform::DosError;

@@ -24,9 +24,8 @@ void WriteAt(int row, int col, std::uint8_t attr, std::string_view text) {
   // The text never wraps: it stops after column 80, and a part left of column 1
   // (a centred text wider than the screen) is not written either.
   if (row < 1 || row > platform::ScreenRows) return;
+  auto& cells = Cells();
   const int start = platform::CellBuffer::Index(row, 1);
-  // The screen is asked for once per text, not once per character.
-  platform::CellBuffer& cells = Cells();
   for (std::size_t k = 0; k < text.size(); ++k) {
     const int column = col + static_cast<int>(k);
     if (column > platform::ScreenCols) break;
@@ -36,7 +35,7 @@ void WriteAt(int row, int col, std::uint8_t attr, std::string_view text) {
 }
 
 void FillAttr(int row, int col, int height, int width, std::uint8_t attr) {
-  platform::CellBuffer& cells = Cells();
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
     for (int c = 0; c < width; ++c) SetAttrAt(cells, start + c, attr);
@@ -44,7 +43,7 @@ void FillAttr(int row, int col, int height, int width, std::uint8_t attr) {
 }
 
 void FillCells(int row, int col, int height, int width, std::uint8_t attr, std::uint8_t ch) {
-  platform::CellBuffer& cells = Cells();
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     const int start = platform::CellBuffer::Index(row + r, col);
     for (int c = 0; c < width; ++c) cells.Set(start + c, ScreenCell{ch, attr});
@@ -107,7 +106,7 @@ void SaveRegion(int row, int col, int height, int width, Snapshot& snapshot) {
     snapshot.Cells = Cells().Cells();
     return;
   }
-  const platform::CellBuffer& cells = Cells();
+  const auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
@@ -122,7 +121,7 @@ void RestoreRegion(int row, int col, int height, int width, const Snapshot& snap
     Cells().Cells() = snapshot.Cells;
     return;
   }
-  platform::CellBuffer& cells = Cells();
+  auto& cells = Cells();
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       const int index = platform::CellBuffer::Index(row + r, col + c);
@@ -132,19 +131,22 @@ void RestoreRegion(int row, int col, int height, int width, const Snapshot& snap
   }
 }
 
+// The whole screen is saved and restored in one copy.
 void PushScreen() {
   auto snapshot = std::make_unique<Snapshot>();
   snapshot->Next = std::move(SnapshotStack);
   SnapshotStack = std::move(snapshot);
   Mouse.Hide();
-  SaveRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
+  SnapshotStack->Width = platform::ScreenCols;
+  SnapshotStack->Height = platform::ScreenRows;
+  SnapshotStack->Cells = Cells().Cells();
   Mouse.Show();
 }
 
 void PopScreen() {
   if (!SnapshotStack) return;
   Mouse.Hide();
-  RestoreRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
+  Cells().Cells() = SnapshotStack->Cells;
   Mouse.Show();
   SnapshotStack = std::move(SnapshotStack->Next);
 }

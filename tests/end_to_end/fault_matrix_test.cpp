@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,14 +66,15 @@ std::vector<std::string> SortedRecords(const std::string& file, int count) {
   return records;
 }
 
-// The directory file after the program ended: the old bytes, or the old header and a
-// permutation of the old records and nothing else.
+// The directory file after the program ended: the old bytes, or the old header, a
+// permutation of the old records and the old bytes after them.
 void ExpectOldOrCompleteNew(const std::string& now, const std::string& old, int count) {
   if (now == old) return;
-  const std::size_t size = HeaderSize + EntrySize * static_cast<std::size_t>(count);
-  ASSERT_EQ(now.size(), size) << "neither the old file nor a complete new one";
+  const std::size_t counted = HeaderSize + EntrySize * static_cast<std::size_t>(count);
+  ASSERT_EQ(now.size(), old.size()) << "neither the old file nor a complete new one";
   EXPECT_EQ(now.substr(0, HeaderSize), old.substr(0, HeaderSize));
   EXPECT_EQ(SortedRecords(now, count), SortedRecords(old, count)) << "the records are not the old ones";
+  EXPECT_TRUE(now.substr(counted) == old.substr(counted)) << "the bytes after the entries changed";
 }
 
 // Brings the program started on a directory made for When to that state.
@@ -108,22 +110,34 @@ void ReachState(PtySession& session, State when) {
 }
 
 // The directory a run that reaches When starts on: 30 entries in three known orders,
-// or 999 for a save; bytes beyond the counted entries are copied into the backup but
-// not saved, so a long tail keeps the backup copy going long enough to stop the
-// program in the middle.
+// or 999 for a save; bytes beyond the counted entries are copied into the backup and
+// kept by the save, so a long tail keeps the backup copy going long enough to stop
+// the program in the middle.
 std::string DirectoryFor(State when) {
   std::string old = MakeDirectory(Saving(when) ? 999 : 30, !Saving(when));
   if (when == State::BackupUnderWay) old += std::string(48u << 20, '\x7E');
   return old;
 }
 
-// Waits until the backup copy's temporary file stands beside the directory file.
-void WaitForBackupCopy(const std::string& dir) {
+// Whether the program holds a file open in Dir other than Kept: a new file being
+// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
+bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
+  }
+  return false;
+}
+
+// Waits until the program writes the backup copy's new file beside the directory file.
+void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
+  const std::string real = std::filesystem::canonical(dir).string();
   const auto until = std::chrono::steady_clock::now() + 10s;
   bool copying = false;
   while (!copying && std::chrono::steady_clock::now() < until) {
-    for (const auto& name : DirectoryNames(dir))
-      if (name != "TELIX.FON" && name != "TELIX.BAK") copying = true;
+    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
     if (!copying) std::this_thread::sleep_for(1ms);
   }
   EXPECT_TRUE(copying) << "the backup copy was not seen";
@@ -155,8 +169,8 @@ TEST_P(FaultMatrix, StoppedCleanly) {
     EXPECT_LE(s->WakeUps() - wakeUps, 3) << "the program wakes while nothing happens";
     std::printf("[ idle ] %s: %.3f s CPU in 2 s\n", StateName(c.When).c_str(), cpu);
   }
-  // Stopped once the backup's temporary file is there.
-  if (c.When == State::BackupUnderWay) WaitForBackupCopy(dir_.Path().string());
+  // Stopped once the backup's new file is open.
+  if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
 
   if (c.Signal == HangUp) s->HangUp();
   else s->Signal(c.Signal);
@@ -225,7 +239,7 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   auto s = StartProgram(dir_.Path().string(), options);
   ASSERT_TRUE(s);
   ReachState(*s, c.When);
-  if (c.When == State::BackupUnderWay) WaitForBackupCopy(dir_.Path().string());
+  if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
 
   // The state's own screen, as it must be painted again after the continue.
   std::function<bool(const VtermScreen&)> repainted = [](const VtermScreen& v) {

@@ -9,8 +9,8 @@ using tui::platform::DosOk;
 using tui::platform::FileCall;
 using tui::platform::FileOp;
 
-FaultyFiles::FaultyFiles(std::vector<Fault> faults)
-    : ForwardingFiles(tui::platform::MakeHostFiles()), Faults(std::move(faults)) {}
+FaultyFiles::FaultyFiles(std::vector<Fault> faults, std::unique_ptr<tui::platform::Files> inner)
+    : ForwardingFiles(std::move(inner)), Faults(std::move(faults)) {}
 
 namespace {
 
@@ -25,10 +25,20 @@ const char* NameOf(FileOp op) {
     case FileOp::FindFirstEntry: return "FindFirstEntry";
     case FileOp::DriveSize: return "DriveSize";
     case FileOp::FullPath: return "FullPath";
+    case FileOp::Status: return "Status";
+    case FileOp::LinkTarget: return "LinkTarget";
     case FileOp::CreateTemporaryBeside: return "Temp";
+    case FileOp::Link: return "Link";
+    case FileOp::RemoveStaleTemporaries: return "RemoveStaleTemporaries";
+    case FileOp::KeepOwner: return "KeepOwner";
+    // The open of a rewrite in place creates a missing file: faults name it as the
+    // create it stands for.
+    case FileOp::OpenForRewrite: return "Create";
+    case FileOp::Seek: return "Seek";
+    case FileOp::SetSize: return "SetSize";
     case FileOp::Flush: return "Flush";
     case FileOp::Rename: return "Rename";
-    case FileOp::CopyPermissions: return "CopyPermissions";
+    case FileOp::SyncDirectory: return "SyncDirectory";
   }
   return "?";
 }
@@ -54,8 +64,14 @@ DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
   return Track(error, handle, path);
 }
 
-DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
-  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
+DosError FaultyFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
+  const DosError error = ForwardingFiles::OpenForRewrite(path, handle, created);
+  return Track(error, handle, path);
+}
+
+DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                            bool& named) {
+  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath, named);
   return Track(error, handle, temporaryPath);
 }
 
@@ -76,10 +92,12 @@ DosError FaultyFiles::Hit(const std::string& op, const std::string& path) {
   const std::string name = tui::NameExtOf(path);
   for (auto& f : Faults) {
     if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
+    if (f.Skip < 0) continue;  // a fault that was Once and is spent
     if (f.Skip > 0) {
       --f.Skip;
       continue;
     }
+    if (f.Once) f.Skip = -1;
     return f.Error;
   }
   return DosOk;

@@ -1,7 +1,8 @@
-// The host's file services with failures planted by file name: a call fails with
-// Error when the name of the file it works on contains NamePart, after Skip such
-// calls have passed. The operations are those of the Files interface, "Temp" for
-// CreateTemporaryBeside; a "Close" fault closes the file and then reports the
+// File services (the host's unless others are given) with failures planted by file
+// name: a call fails with Error when the name of the file it works on contains
+// NamePart, after Skip such calls have passed; every later one too, or only that one
+// when Once is set. The operations are those of the Files interface, "Temp" for
+// CreateTemporaryBeside and "Create" for OpenForRewrite too; a "Close" fault closes the file and then reports the
 // error; a "ShortWrite" fault (any Error but DosOk) writes half of what is asked and
 // reports success, as a full disk does.
 //
@@ -25,9 +26,11 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
     std::string NamePart;
     DosError Error = tui::platform::DosAccessDenied;
     int Skip = 0;
+    bool Once = false;
   };
 
-  explicit FaultyFiles(std::vector<Fault> faults = {});
+  explicit FaultyFiles(std::vector<Fault> faults = {},
+                       std::unique_ptr<tui::platform::Files> inner = tui::platform::MakeHostFiles());
   std::vector<Fault> Faults;
   std::vector<std::string> Log;
 
@@ -35,7 +38,9 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   DosError Create(const std::string& path, Handle& handle) override;
   DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
   DosError Close(Handle handle) override;
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override;
+  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                 bool& named) override;
 
  private:
   DosError Before(const tui::platform::FileCall& call) override;

@@ -55,6 +55,17 @@ struct PathParts {
 };
 PathParts SplitPath(const std::string& path);
 
+// What a save needs to know of a file.
+struct FileStatus {
+  bool Linked = false;           // the name is a symbolic link
+  std::uint64_t Size = 0;
+  std::int64_t ModifiedNs = 0;   // the last change of the contents, ns since 1970
+  std::uint32_t Owner = 0;
+  std::uint32_t Group = 0;
+  std::uint32_t Mode = 0;        // the permission bits (07777)
+  std::uint32_t Links = 0;       // the names the file has (hard links)
+};
+
 class Files {
  public:
   using Handle = int;
@@ -84,15 +95,47 @@ class Files {
   virtual std::string FullPath(const std::string& name) = 0;
 
   // --- Host services for a save that never loses the old file ---------------
-  // Creates a new, empty file with a unique name in the directory of Path.
+  // The status of the file Path names, through a symbolic link; Linked tells
+  // whether the name itself is one (a link that leads nowhere answers DosOk with
+  // only Linked set).
+  [[nodiscard]] virtual DosError Status(const std::string& path, FileStatus& status) = 0;
+  // Where Path leads through symbolic links: the file a save must replace so that
+  // the link stays. Path itself when it names no link (or one that leads nowhere).
+  virtual std::string LinkTarget(const std::string& path) = 0;
+  // Creates a new, empty file for the directory of Path (the name's own directory:
+  // a link there is not followed), and picks a hidden name for it that no entry
+  // has, TemporaryPath. Where the file system allows, the file has no name until
+  // Link gives it that one (Named false), so a program that dies before then leaves
+  // nothing behind. The file is locked for as long as it is open, which tells a
+  // live temporary file from one left behind.
   [[nodiscard]] virtual DosError CreateTemporaryBeside(const std::string& path, Handle& handle,
-                                    std::string& temporaryPath) = 0;
+                                                       std::string& temporaryPath, bool& named) = 0;
+  // Gives a temporary file that has no name yet its TemporaryPath; DosOk for one
+  // that has it already.
+  [[nodiscard]] virtual DosError Link(Handle handle, const std::string& temporaryPath) = 0;
+  // Removes the temporary files of Path's name that a save which died left beside
+  // it: those no open file holds. The first error, if any.
+  [[nodiscard]] virtual DosError RemoveStaleTemporaries(const std::string& path) = 0;
+  // Gives the open file the owner, group and permission bits of the file Of
+  // (through a link). The permission bits are given in any case; access denied when
+  // the owner or the group could not be (the group is kept where the owner alone
+  // cannot be).
+  [[nodiscard]] virtual DosError KeepOwner(Handle handle, const std::string& of) = 0;
+  // Opens an ordinary file for reading and writing, never truncated, and creates it
+  // when missing (Created tells). A symbolic link at Path is refused, never followed.
+  [[nodiscard]] virtual DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) = 0;
+  // Moves the file position to Offset bytes from the start.
+  [[nodiscard]] virtual DosError Seek(Handle handle, std::uint64_t offset) = 0;
+  // Cuts or extends the file to Size bytes.
+  [[nodiscard]] virtual DosError SetSize(Handle handle, std::uint64_t size) = 0;
   // Writes the file's data through to the disk.
   [[nodiscard]] virtual DosError Flush(Handle handle) = 0;
-  // Renames From over To in one step, replacing To.
+  // Renames From over To in one step, replacing To (a link at To is replaced, not
+  // followed).
   [[nodiscard]] virtual DosError Rename(const std::string& from, const std::string& to) = 0;
-  // Gives To the permission bits of From.
-  [[nodiscard]] virtual DosError CopyPermissions(const std::string& from, const std::string& to) = 0;
+  // Writes the directory holding Path through to the disk, so that a name given in
+  // it survives a power cut.
+  [[nodiscard]] virtual DosError SyncDirectory(const std::string& path) = 0;
 };
 
 // The file services over the host's file system (POSIX).

@@ -47,9 +47,50 @@ std::string ForwardingFiles::FullPath(const std::string& name) {
   return inner_->FullPath(name);
 }
 
-DosError ForwardingFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) {
+DosError ForwardingFiles::Status(const std::string& path, FileStatus& status) {
+  if (const DosError error = Before({FileOp::Status, path}); error != DosOk) return error;
+  return inner_->Status(path, status);
+}
+
+std::string ForwardingFiles::LinkTarget(const std::string& path) {
+  static_cast<void>(Before({FileOp::LinkTarget, path}));
+  return inner_->LinkTarget(path);
+}
+
+DosError ForwardingFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                                bool& named) {
   if (const DosError error = Before({FileOp::CreateTemporaryBeside, path}); error != DosOk) return error;
-  return inner_->CreateTemporaryBeside(path, handle, temporaryPath);
+  return inner_->CreateTemporaryBeside(path, handle, temporaryPath, named);
+}
+
+DosError ForwardingFiles::Link(Handle handle, const std::string& temporaryPath) {
+  if (const DosError error = Before({FileOp::Link, temporaryPath, handle}); error != DosOk) return error;
+  return inner_->Link(handle, temporaryPath);
+}
+
+DosError ForwardingFiles::RemoveStaleTemporaries(const std::string& path) {
+  if (const DosError error = Before({FileOp::RemoveStaleTemporaries, path}); error != DosOk) return error;
+  return inner_->RemoveStaleTemporaries(path);
+}
+
+DosError ForwardingFiles::KeepOwner(Handle handle, const std::string& of) {
+  if (const DosError error = Before({FileOp::KeepOwner, {}, handle}); error != DosOk) return error;
+  return inner_->KeepOwner(handle, of);
+}
+
+DosError ForwardingFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
+  if (const DosError error = Before({FileOp::OpenForRewrite, path}); error != DosOk) return error;
+  return inner_->OpenForRewrite(path, handle, created);
+}
+
+DosError ForwardingFiles::Seek(Handle handle, std::uint64_t offset) {
+  if (const DosError error = Before({FileOp::Seek, {}, handle}); error != DosOk) return error;
+  return inner_->Seek(handle, offset);
+}
+
+DosError ForwardingFiles::SetSize(Handle handle, std::uint64_t size) {
+  if (const DosError error = Before({FileOp::SetSize, {}, handle}); error != DosOk) return error;
+  return inner_->SetSize(handle, size);
 }
 
 DosError ForwardingFiles::Flush(Handle handle) {
@@ -62,9 +103,9 @@ DosError ForwardingFiles::Rename(const std::string& from, const std::string& to)
   return inner_->Rename(from, to);
 }
 
-DosError ForwardingFiles::CopyPermissions(const std::string& from, const std::string& to) {
-  if (const DosError error = Before({FileOp::CopyPermissions, to}); error != DosOk) return error;
-  return inner_->CopyPermissions(from, to);
+DosError ForwardingFiles::SyncDirectory(const std::string& path) {
+  if (const DosError error = Before({FileOp::SyncDirectory, path}); error != DosOk) return error;
+  return inner_->SyncDirectory(path);
 }
 
 }  // namespace tui::platform

@@ -16,16 +16,18 @@ namespace tui::platform {
 
 enum class FileOp {
   Open, Create, Read, Write, Close, Delete, FindFirstEntry, DriveSize, FullPath,
-  CreateTemporaryBeside, Flush, Rename, CopyPermissions,
+  Status, LinkTarget, CreateTemporaryBeside, Link, RemoveStaleTemporaries, KeepOwner,
+  OpenForRewrite, Seek, SetSize, Flush, Rename, SyncDirectory,
 };
 
 // One call, as the hook sees it.
 struct FileCall {
   FileOp Op;
-  // The path the call names; for Rename and CopyPermissions the one it changes
-  // (To). Empty for a call on an open file.
+  // The path the call names; for Rename the one it changes (To), for Link the
+  // name it gives. Empty for any other call on an open file.
   std::string_view Path;
-  // The open file a call works on (Read, Write, Close, Flush), else NoHandle.
+  // The open file a call works on (Read, Write, Close, Link, KeepOwner, Seek,
+  // SetSize, Flush), else NoHandle.
   Files::Handle Handle = Files::NoHandle;
 };
 
@@ -42,15 +44,24 @@ class ForwardingFiles : public Files {
   DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
   std::int32_t DriveSize(int drive) override;
   std::string FullPath(const std::string& name) override;
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override;
+  DosError Status(const std::string& path, FileStatus& status) override;
+  std::string LinkTarget(const std::string& path) override;
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                 bool& named) override;
+  DosError Link(Handle handle, const std::string& temporaryPath) override;
+  DosError RemoveStaleTemporaries(const std::string& path) override;
+  DosError KeepOwner(Handle handle, const std::string& of) override;
+  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
+  DosError Seek(Handle handle, std::uint64_t offset) override;
+  DosError SetSize(Handle handle, std::uint64_t size) override;
   DosError Flush(Handle handle) override;
   DosError Rename(const std::string& from, const std::string& to) override;
-  DosError CopyPermissions(const std::string& from, const std::string& to) override;
+  DosError SyncDirectory(const std::string& path) override;
 
  protected:
   // Runs before each call. DosOk lets the call go on to the inner services; any
-  // other error is the call's answer and the inner services never see it. DriveSize
-  // and FullPath cannot fail: they go on whatever the answer.
+  // other error is the call's answer and the inner services never see it. DriveSize,
+  // FullPath and LinkTarget cannot fail: they go on whatever the answer.
   virtual DosError Before(const FileCall& call) {
     (void)call;
     return DosOk;

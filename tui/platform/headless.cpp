@@ -91,6 +91,13 @@ void Headless::SetFileServices(std::unique_ptr<Files> files) {
   files_ = std::make_unique<BusyFiles>(std::move(files), [this] { NoteActivity(); });
 }
 
+MemoryFiles& Headless::UseMemoryFiles() {
+  auto files = std::make_unique<MemoryFiles>();
+  MemoryFiles& memory = *files;
+  SetFileServices(std::move(files));
+  return memory;
+}
+
 int Headless::VideoMode() { return StartVideoMode; }
 void Headless::SetTextMode80x25() {}
 bool Headless::AnswersEgaQuery() { return EgaAnswers; }

@@ -1,6 +1,7 @@
 // The headless platform: an in-memory screen that tests read cell by cell, a script
 // of keys and mouse states, a virtual clock that Delay advances, a recorded list of
-// speaker events, and the real file system (tests work in a temporary directory).
+// speaker events, and the real file system (tests work in a temporary directory)
+// unless a test asks for files held in memory.
 //
 // The script is one ordered list of steps:
 // - A key step is one key (a character, or NUL and a scan code). It reaches the
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tui/platform/memory_files.h"
 #include "tui/platform/platform.h"
 
 namespace tui::platform {
@@ -94,6 +96,8 @@ class Headless : public Platform {
   bool EgaAnswers = true;
   std::string Tail;                              // the command tail; its words are split at blanks
   void SetFileServices(std::unique_ptr<Files> files);
+  // Files held in memory from now on, in place of the real file system.
+  MemoryFiles& UseMemoryFiles();
 
   // --- Platform ---------------------------------------------------------------
   int VideoMode() override;

@@ -2,66 +2,25 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 #include <vector>
 
+#include "tui/platform/file_names.h"
+
 namespace tui::platform {
 
-PathParts SplitPath(const std::string& path) {
-  PathParts parts;
-  const auto slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  parts.Dir = path.substr(0, nameStart);
-  const auto dot = path.find('.', nameStart);
-  parts.Name = path.substr(nameStart, dot == std::string::npos ? std::string::npos : dot - nameStart);
-  if (dot != std::string::npos) parts.Ext = path.substr(dot);
-  return parts;
-}
-
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
-
-// "*" matches any run of characters and "?" any one, ignoring ASCII case. "*.*" is
-// every name, with or without a dot, as on DOS.
-bool MatchesWildcard(const std::string& pattern, const std::string& name) {
-  if (pattern == "*.*") return true;
-  std::size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 // The directory part to hand to opendir: "." for a bare name.
 std::string ListedDir(const std::string& dirPart) { return dirPart.empty() ? "." : dirPart; }
@@ -120,8 +79,8 @@ std::string Resolve(const std::string& path) {
   return path;
 }
 
-// A symbolic link is replaced through: what is written in its place goes where the
-// link points, so a directory file kept behind a link stays behind it.
+// Where a symbolic link leads: a directory file kept behind a link is replaced
+// there, so the link stays.
 std::string ThroughLink(const std::string& path) {
   struct stat st{};
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -177,12 +136,6 @@ std::uint8_t AttributesOf(const std::string& path, const std::string& name) {
   return attr;
 }
 
-// Entries with the hidden, system or directory bit are found only when the mask has it.
-bool FitsMask(std::uint8_t attr, std::uint8_t mask) {
-  constexpr std::uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
-  return (attr & special & ~mask) == 0;
-}
-
 // Opens an ordinary file without blocking on a FIFO or device, then restores
 // blocking mode. Anything else is refused with "access denied".
 DosError OpenRegular(const std::string& path, int flags, int& fd) {
@@ -200,6 +153,22 @@ DosError OpenRegular(const std::string& path, int flags, int& fd) {
   if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return DosOk;
 }
+
+
+// Six letters or digits that no one can guess.
+std::string RandomSuffix() {
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    // No random source: the time and the process still make a name unlikely to be taken.
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<std::uint64_t>(getpid()) << 40);
+  }
+  return TemporarySuffix(bits);
+}
+
+// A nameless file can be given a name only through /proc/self/fd (linkat with
+// AT_EMPTY_PATH needs a privilege).
+bool CanLinkByDescriptor() { return access("/proc/self/fd", X_OK) == 0; }
 
 }  // namespace
 
@@ -264,6 +233,7 @@ DosError HostFiles::Write(Handle handle, const void* buffer, std::size_t count, 
 DosError HostFiles::Close(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
   open_.erase(handle);
+  nameless_.erase(handle);
   // The descriptor is gone even when close reports an error; EINTR is not retried.
   if (close(handle) != 0 && errno != EINTR) return DosErrorOf(errno, {});
   return DosOk;
@@ -312,16 +282,134 @@ std::string HostFiles::FullPath(const std::string& name) {
   return dir + name;
 }
 
-DosError HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle,
-                                     std::string& temporaryPath) {
+DosError HostFiles::Status(const std::string& path, FileStatus& status) {
+  const std::string actual = Resolve(path);
+  struct stat st{};
+  if (lstat(actual.c_str(), &st) != 0) return DosErrorOf(errno, actual);
+  status = FileStatus{};
+  status.Linked = S_ISLNK(st.st_mode);
+  if (status.Linked && stat(actual.c_str(), &st) != 0) return DosOk;
+  status.Size = static_cast<std::uint64_t>(st.st_size);
+  status.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  status.Owner = st.st_uid;
+  status.Group = st.st_gid;
+  status.Mode = st.st_mode & 07777;
+  status.Links = static_cast<std::uint32_t>(st.st_nlink);
+  return DosOk;
+}
+
+std::string HostFiles::LinkTarget(const std::string& path) { return ThroughLink(Resolve(path)); }
+
+DosError HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                          bool& named) {
   handle = NoHandle;
-  const PathParts parts = SplitPath(ThroughLink(Resolve(path)));
+  const PathParts parts = SplitPath(Resolve(path));
   // A hidden name, so the half-written file never passes for the real one.
-  std::string pattern = parts.Dir + "." + parts.Name + parts.Ext + ".XXXXXX";
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  const std::string prefix = parts.Dir + TemporaryPrefix(parts.Name + parts.Ext);
+  const bool nameless = names_ == TemporaryNames::NamelessWherePossible && CanLinkByDescriptor();
+  int fd = -1;
+  if (nameless) fd = open(ListedDir(parts.Dir).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  named = fd < 0;
+  std::string name;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix + RandomSuffix();
+    if (!named) {
+      if (!Exists(name)) break;
+      continue;
+    }
+    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
   if (fd < 0) return DosErrorOf(errno, path);
-  temporaryPath = pattern;
+  // Held until the file is closed: a save that lives keeps its file from the
+  // clean-up of the next one.
+  flock(fd, LOCK_EX | LOCK_NB);
+  temporaryPath = name;
+  if (!named) nameless_.insert(fd);
   return Adopt(fd, handle);
+}
+
+DosError HostFiles::Link(Handle handle, const std::string& temporaryPath) {
+  if (!Owns(handle)) return DosInvalidHandle;
+  if (nameless_.count(handle) == 0) return DosOk;
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporaryPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return DosErrorOf(errno, temporaryPath);
+  nameless_.erase(handle);
+  return DosOk;
+}
+
+DosError HostFiles::RemoveStaleTemporaries(const std::string& path) {
+  const PathParts parts = SplitPath(Resolve(path));
+  const std::string prefix = TemporaryPrefix(parts.Name + parts.Ext);
+  std::vector<std::string> names;
+  if (!ListDirectory(parts.Dir, names)) return DosOk;
+  DosError first = DosOk;
+  for (const std::string& name : names) {
+    if (!IsTemporaryName(name, prefix)) continue;
+    const std::string full = parts.Dir + name;
+    const int fd = open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;  // not ours to judge
+    struct stat held{}, listed{};
+    // Unlocked, it belongs to no running save; the name must still be that file.
+    const bool stale = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       lstat(full.c_str(), &listed) == 0 && listed.st_ino == held.st_ino &&
+                       listed.st_dev == held.st_dev;
+    if (stale && unlink(full.c_str()) != 0 && first == DosOk) first = DosErrorOf(errno, full);
+    close(fd);
+  }
+  return first;
+}
+
+DosError HostFiles::KeepOwner(Handle handle, const std::string& of) {
+  if (!Owns(handle)) return DosInvalidHandle;
+  const std::string source = Resolve(of);
+  struct stat wanted{}, mine{};
+  if (stat(source.c_str(), &wanted) != 0) return DosErrorOf(errno, source);
+  if (fstat(handle, &mine) != 0) return DosErrorOf(errno, {});
+  DosError error = DosOk;
+  if ((wanted.st_uid != mine.st_uid || wanted.st_gid != mine.st_gid) &&
+      fchown(handle, wanted.st_uid, wanted.st_gid) != 0) {
+    error = DosErrorOf(errno, {});
+    // The group alone may be allowed (a member of it saving another's file); where
+    // it is not either, the file keeps the saving user's group.
+    const bool groupKept = wanted.st_gid == mine.st_gid || fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) == 0;
+    static_cast<void>(groupKept);
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (fchmod(handle, wanted.st_mode & 07777) != 0) return DosErrorOf(errno, {});
+  return error;
+}
+
+DosError HostFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
+  handle = NoHandle;
+  created = false;
+  const std::string actual = Resolve(path);
+  struct stat st{};
+  if (lstat(actual.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return DosAccessDenied;
+  int fd = -1;
+  DosError error = OpenRegular(actual, O_RDWR | O_NOFOLLOW, fd);
+  if (error == DosFileNotFound) {
+    error = OpenRegular(actual, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
+    created = error == DosOk;
+  }
+  // A link put there since the look above is refused all the same.
+  if (error == DosPathNotFound && errno == ELOOP) return DosAccessDenied;
+  return error != DosOk ? error : Adopt(fd, handle);
+}
+
+DosError HostFiles::Seek(Handle handle, std::uint64_t offset) {
+  if (!Owns(handle)) return DosInvalidHandle;
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return DosErrorOf(errno, {});
+  return DosOk;
+}
+
+DosError HostFiles::SetSize(Handle handle, std::uint64_t size) {
+  if (!Owns(handle)) return DosInvalidHandle;
+  while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return DosErrorOf(errno, {});
+  }
+  return DosOk;
 }
 
 DosError HostFiles::Flush(Handle handle) {
@@ -334,18 +422,19 @@ DosError HostFiles::Flush(Handle handle) {
 DosError HostFiles::Rename(const std::string& from, const std::string& to) {
   // The target keeps the name it already has on disk, whatever its case.
   const std::string source = Resolve(from);
-  const std::string target = ThroughLink(Resolve(to));
+  const std::string target = Resolve(to);
   if (rename(source.c_str(), target.c_str()) != 0) return DosErrorOf(errno, source);
   return DosOk;
 }
 
-DosError HostFiles::CopyPermissions(const std::string& from, const std::string& to) {
-  struct stat st{};
-  const std::string source = Resolve(from);
-  if (stat(source.c_str(), &st) != 0) return DosErrorOf(errno, source);
-  const std::string target = Resolve(to);
-  if (chmod(target.c_str(), st.st_mode & 07777) != 0) return DosErrorOf(errno, target);
-  return DosOk;
+DosError HostFiles::SyncDirectory(const std::string& path) {
+  const std::string dir = ListedDir(SplitPath(Resolve(path)).Dir);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno, path);
+  DosError error = DosOk;
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = DosErrorOf(errno, {});
+  close(fd);
+  return error;
 }
 
 std::unique_ptr<Files> MakeHostFiles() { return std::make_unique<HostFiles>(); }

@@ -13,6 +13,11 @@
 // reached its size limit answers 0 with the count moved; the caller sees the short
 // count, as on DOS. SIGXFSZ must be ignored for the size limit to show this way (the
 // terminal platform ignores it).
+//
+// Temporary files for a safe save are made without a name (O_TMPFILE) where the file
+// system and /proc allow it, and given one by linkat just before their rename; else
+// they are made under their hidden name at once. Either way each is locked (flock)
+// while it is open, so a later save can tell one that a dead program left behind.
 #pragma once
 
 #include <set>
@@ -24,7 +29,11 @@ namespace tui::platform {
 
 class HostFiles : public Files {
  public:
-  HostFiles() = default;
+  // How temporary files are made: nameless where possible, or always under their
+  // name (the form used where the file system refuses a nameless file).
+  enum class TemporaryNames { NamelessWherePossible, AlwaysNamed };
+
+  explicit HostFiles(TemporaryNames names = TemporaryNames::NamelessWherePossible) : names_(names) {}
   ~HostFiles() override;
   HostFiles(const HostFiles&) = delete;
   HostFiles& operator=(const HostFiles&) = delete;
@@ -38,17 +47,27 @@ class HostFiles : public Files {
   DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
   std::int32_t DriveSize(int drive) override;
   std::string FullPath(const std::string& name) override;
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle,
-                            std::string& temporaryPath) override;
+  DosError Status(const std::string& path, FileStatus& status) override;
+  std::string LinkTarget(const std::string& path) override;
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                 bool& named) override;
+  DosError Link(Handle handle, const std::string& temporaryPath) override;
+  DosError RemoveStaleTemporaries(const std::string& path) override;
+  DosError KeepOwner(Handle handle, const std::string& of) override;
+  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
+  DosError Seek(Handle handle, std::uint64_t offset) override;
+  DosError SetSize(Handle handle, std::uint64_t size) override;
   DosError Flush(Handle handle) override;
   DosError Rename(const std::string& from, const std::string& to) override;
-  DosError CopyPermissions(const std::string& from, const std::string& to) override;
+  DosError SyncDirectory(const std::string& path) override;
 
  private:
   bool Owns(Handle handle) const { return open_.count(handle) != 0; }
   DosError Adopt(int fd, Handle& handle);
 
+  TemporaryNames names_;
   std::set<Handle> open_;
+  std::set<Handle> nameless_;  // temporary files not yet given their name
 };
 
 }  // namespace tui::platform

@@ -64,8 +64,14 @@ class Terminal::NotingFiles final : public ForwardingFiles {
     temporaries_.erase(path);
     return ForwardingFiles::Delete(path);
   }
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath) override {
-    const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath);
+  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+                                 bool& named) override {
+    const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath, named);
+    if (error == DosOk && named) temporaries_.insert(temporaryPath);
+    return error;
+  }
+  DosError Link(Handle handle, const std::string& temporaryPath) override {
+    const DosError error = ForwardingFiles::Link(handle, temporaryPath);
     if (error == DosOk) temporaries_.insert(temporaryPath);
     return error;
   }
@@ -89,7 +95,7 @@ class Terminal::NotingFiles final : public ForwardingFiles {
   }
 
   bool& idle_;
-  std::set<std::string> temporaries_;  // created beside a file, not yet renamed or deleted
+  std::set<std::string> temporaries_;  // named beside a file, not yet renamed or deleted
 };
 
 std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {

@@ -1,0 +1,58 @@
+#include "tui/platform/memory_files.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "editor/directory_file.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+using namespace tui::platform;
+
+// The editor's load and save run on files in memory as on disk: the backup of the
+// old file, the new order, and nothing else left.
+TEST(MemoryFilesTest, ALoadAndSaveLeaveTheNewFileAndItsBackup) {
+  Headless host;
+  testing_support::StartKitOn(host);
+  MemoryFiles& files = host.UseMemoryFiles();
+  files.AddDirectory("/telix");
+  std::string old(editor::HeaderSize, 'H');
+  old[6] = 2;
+  old[7] = 0;
+  old += std::string(editor::EntrySize, 'a') + std::string(editor::EntrySize, 'b') + "tail";
+  files.Put("/telix/telix.fon", old);
+  editor::DirectoryPath = "/telix/TELIX.FON";
+  editor::LoadDirectory();
+  std::swap(editor::Directory.Entries[1], editor::Directory.Entries[2]);
+  editor::SaveDirectory();
+  editor::FreeEntries();
+  EXPECT_EQ(files.Get("/telix/TELIX.FON"),
+            old.substr(0, editor::HeaderSize) + std::string(editor::EntrySize, 'b') +
+                std::string(editor::EntrySize, 'a') + "tail");
+  EXPECT_EQ(files.Get("/telix/TELIX.BAK"), old);
+  EXPECT_EQ(files.Names("/telix/"), (std::vector<std::string>{"TELIX.BAK", "telix.fon"}));
+}
+
+// A temporary file has no name until linked; once closed unrenamed, it is stale.
+TEST(MemoryFilesTest, TemporaryFilesAreNamelessUntilLinked) {
+  MemoryFiles files;
+  Files::Handle h = Files::NoHandle;
+  std::string temporary;
+  bool named = true;
+  ASSERT_EQ(files.CreateTemporaryBeside("/TELIX.FON", h, temporary, named), DosOk);
+  EXPECT_FALSE(named);
+  EXPECT_TRUE(files.Names("/").empty());
+  std::size_t moved = 0;
+  EXPECT_EQ(files.Write(h, "new", 3, moved), DosOk);
+  EXPECT_EQ(files.Link(h, temporary), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries("/TELIX.FON"), DosOk);
+  EXPECT_EQ(files.Get(temporary), "new") << "held open, it is live";
+  EXPECT_EQ(files.Close(h), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries("/TELIX.FON"), DosOk);
+  EXPECT_TRUE(files.Names("/").empty());
+  EXPECT_EQ(files.CreateTemporaryBeside("/nodir/TELIX.FON", h, temporary, named), DosPathNotFound);
+}
+
+}  // namespace
