@@ -49,8 +49,8 @@ bool MayMatchInOtherCase(const std::string& dir, const std::string& name) {
   constexpr std::size_t MostLettersTried = 4;
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const char lower = LowerAscii(name[i]);
-    if (lower >= 'a' && lower <= 'z') letters.push_back(i);
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
   }
   if (letters.size() > MostLettersTried) return true;
   std::string form = name;
