@@ -66,10 +66,12 @@ bool MayMatchInOtherCase(const std::string& dir, const std::string& name) {
 
 // The path with its last name as the directory stores it: the exact name when it
 // exists, else the first entry equal ignoring case, else the path unchanged.
-std::string Resolve(const std::string& path) {
+// AsTyped tells that the exact name was found, so the caller need not look again.
+std::string Resolve(const std::string& path, bool& asTyped) {
   const PathParts parts = SplitPath(path);
   const std::string name = parts.Name + parts.Ext;
-  if (name.empty() || Exists(path)) return path;
+  asTyped = !name.empty() && Exists(path);
+  if (name.empty() || asTyped) return path;
   if (!MayMatchInOtherCase(parts.Dir, name)) return path;
   std::vector<std::string> names;
   if (!ListDirectory(parts.Dir, names)) return path;
@@ -77,6 +79,11 @@ std::string Resolve(const std::string& path) {
     if (EqualIgnoringCase(candidate, name)) return parts.Dir + candidate;
   }
   return path;
+}
+
+std::string Resolve(const std::string& path) {
+  bool asTyped = false;
+  return Resolve(path, asTyped);
 }
 
 // Where a symbolic link leads: a directory file kept behind a link is replaced
@@ -149,8 +156,10 @@ DosError OpenRegular(const std::string& path, int flags, int& fd) {
     fd = -1;
     return DosAccessDenied;
   }
-  const int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  // Blocking again: F_SETFL takes only the status flags (O_APPEND among them) from
+  // Flags and keeps the rest, so the file's flags are those of the open without
+  // O_NONBLOCK, and no F_GETFL is needed to learn them.
+  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return DosOk;
 }
 
@@ -252,8 +261,9 @@ DosError HostFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask
   const std::string name = parts.Name + parts.Ext;
   if (name.empty()) return DosFileNotFound;
   if (!HasWildcard(name)) {
-    const std::string actual = Resolve(pattern);
-    if (!Exists(actual)) return DosErrorOf(ENOENT, actual);
+    bool asTyped = false;
+    const std::string actual = Resolve(pattern, asTyped);
+    if (!asTyped && !Exists(actual)) return DosErrorOf(ENOENT, actual);
     const std::uint8_t attr = AttributesOf(actual, SplitPath(actual).Name + SplitPath(actual).Ext);
     if (!FitsMask(attr, mask)) return DosFileNotFound;
     found = DirEntry{attr, actual.substr(parts.Dir.size())};

@@ -78,6 +78,42 @@ bool Ignored(int sig) {
   return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
 }
 
+// Handler for each of Signals the program did not inherit ignored (as nohup or a
+// shell's & leaves some): one call puts the handler in and tells the old action,
+// and an ignored signal gets its old action back at once, which costs the start
+// half the calls of asking first. The caller holds the signals meanwhile (see
+// HoldingSignals), so none reaches a handler it should never have met; one held
+// while it went back to ignored is dropped, as it would have been.
+template <std::size_t N>
+void InstallUnlessIgnored(const int (&signals)[N], void (*handler)(int), int flags) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  for (int sig : signals) {
+    struct sigaction old{};
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
+  }
+}
+
+// The stop and job-control signals held while it lives, as they were after.
+class HoldingSignals {
+ public:
+  HoldingSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : StopSignals) sigaddset(&held, sig);
+    for (int sig : JobStopSignals) sigaddset(&held, sig);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~HoldingSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  HoldingSignals(const HoldingSignals&) = delete;
+  HoldingSignals& operator=(const HoldingSignals&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 }  // namespace
 
 void InstallSignalHandlers(int fd, const termios& saved, std::string_view reset) {
@@ -86,11 +122,12 @@ void InstallSignalHandlers(int fd, const termios& saved, std::string_view reset)
   crashResetLength = std::min(reset.size(), sizeof crashReset - 1);
   std::memcpy(crashReset, reset.data(), crashResetLength);
   crashFd = fd;
-  for (int sig : StopSignals)
-    if (!Ignored(sig)) Install(sig, OnStopSignal, 0);
-  // Restarted, so a file write under way is not cut short by a stop from the shell.
-  for (int sig : JobStopSignals)
-    if (!Ignored(sig)) Install(sig, OnJobStop, SA_RESTART);
+  {
+    const HoldingSignals holding;
+    InstallUnlessIgnored(StopSignals, OnStopSignal, 0);
+    // Restarted, so a file write under way is not cut short by a stop from the shell.
+    InstallUnlessIgnored(JobStopSignals, OnJobStop, SA_RESTART);
+  }
   Install(SIGCONT, OnContinue, SA_RESTART);
   for (int sig : CrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   Install(SIGWINCH, OnResize, SA_RESTART);

@@ -47,9 +47,13 @@ std::string ReadEntryFile(const std::string& path) {
   if (fd < 0) return bytes;
   struct stat info{};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    // Read up to the size the file has, so the usual entry takes one read and no
+    // second one to find the end; a file that tells no size is read to its end.
+    const auto size = static_cast<std::size_t>(info.st_size);
     char buffer[4096];
     ssize_t n;
-    while (bytes.size() <= LongestEntry && (n = read(fd, buffer, sizeof buffer)) > 0)
+    while (bytes.size() <= LongestEntry && (size == 0 || bytes.size() < size) &&
+           (n = read(fd, buffer, sizeof buffer)) > 0)
       bytes.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
