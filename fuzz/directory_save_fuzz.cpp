@@ -23,31 +23,9 @@
 namespace {
 
 using namespace tui::platform;
+using testing_support::FailingCall;
 using testing_support::FaultyFiles;
-
-struct Operation {
-  const char* Op;
-  std::vector<DosError> Errors;
-};
-const std::vector<Operation> Operations = {
-    {"FindFirstEntry", {DosFileNotFound}},
-    {"Status", {DosFileNotFound, DosAccessDenied}},
-    {"Open", {DosFileNotFound, DosAccessDenied}},
-    {"Read", {DosDiskReadError}},
-    {"Temp", {DosAccessDenied}},
-    {"Create", {DosAccessDenied}},
-    {"KeepOwner", {DosAccessDenied}},
-    {"Write", {DosDiskWriteError, DosAccessDenied}},
-    {"ShortWrite", {DosDiskWriteError}},
-    {"Seek", {DosDiskWriteError}},
-    {"SetSize", {DosDiskWriteError}},
-    {"Flush", {DosDiskWriteError}},
-    {"Link", {DosAccessDenied, DosDiskWriteError}},
-    {"Close", {DosDiskWriteError}},
-    {"Rename", {DosAccessDenied, DosDiskWriteError}},
-    {"SyncDirectory", {DosDiskWriteError}},
-    {"Delete", {DosAccessDenied}},
-};
+using testing_support::FailingCalls;
 
 const std::string Dir = "/telix/";
 const std::string OlderBackup = "an older backup";
@@ -77,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Bytes in(data, size);
   const int count = 1 + in.Next() % 40;
   const std::size_t tail = in.Next() % 64;
-  const Operation& operation = Operations[in.Next() % Operations.size()];
+  const FailingCall& operation = FailingCalls[in.Next() % FailingCalls.size()];
   const int skip = in.Next() % 48;
   const std::uint8_t flags = in.Next();
   const DosError error = operation.Errors[flags % operation.Errors.size()];

@@ -35,28 +35,6 @@ using testing_support::WriteFile;
 constexpr int Entries = 60;  // three blocks of the copy and a bit
 const std::string OlderBackup = "an older backup";
 
-// The errors each operation can return; ShortWrite is a write that moves half.
-const std::map<std::string, std::vector<DosError>> ErrorsOf = {
-    {"FindFirstEntry", {DosFileNotFound, DosPathNotFound}},
-    {"Status", {DosFileNotFound, DosAccessDenied}},
-    {"Open", {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
-    {"Read", {DosDiskReadError}},
-    {"Temp", {DosAccessDenied, DosTooManyOpenFiles}},
-    {"Create", {DosAccessDenied, DosTooManyOpenFiles}},
-    {"KeepOwner", {DosAccessDenied}},
-    {"Write", {DosDiskWriteError, DosAccessDenied}},
-    {"ShortWrite", {DosDiskWriteError}},
-    {"Seek", {DosDiskWriteError}},
-    {"SetSize", {DosDiskWriteError, DosAccessDenied}},
-    {"Flush", {DosDiskWriteError}},
-    {"Link", {DosAccessDenied, DosDiskWriteError}},
-    {"Close", {DosDiskWriteError}},
-    {"Rename", {DosAccessDenied, DosDiskWriteError}},
-    {"SyncDirectory", {DosDiskWriteError}},
-    {"Delete", {DosAccessDenied}},
-    {"RemoveStaleTemporaries", {DosAccessDenied}},
-};
-
 std::string OldFile() {
   std::string bytes(HeaderSize, '\0');
   for (std::size_t i = 0; i < HeaderSize; ++i) bytes[i] = static_cast<char>(i * 5 + 3);
@@ -176,10 +154,10 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       if (!setting.Faults.empty()) calls.erase("Temp");
     }
     for (const auto& [op, count] : calls) {
-      const auto errors = ErrorsOf.find(op);
-      if (errors == ErrorsOf.end()) continue;  // LinkTarget and FullPath cannot fail
+      const auto* errors = testing_support::ErrorsOf(op);
+      if (!errors) continue;
       for (int n = 1; n <= count; ++n) {
-        for (const DosError error : errors->second) {
+        for (const DosError error : *errors) {
           for (const bool once : {true, false}) {
             SCOPED_TRACE(testing::Message() << setting.Label << ": " << op << " call " << n << " fails with "
                                             << error << (once ? " once" : " from then on"));

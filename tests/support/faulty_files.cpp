@@ -4,10 +4,7 @@
 
 namespace testing_support {
 
-using tui::platform::DosError;
-using tui::platform::DosOk;
-using tui::platform::FileCall;
-using tui::platform::FileOp;
+using namespace tui::platform;
 
 FaultyFiles::FaultyFiles(std::vector<Fault> faults, std::unique_ptr<tui::platform::Files> inner)
     : ForwardingFiles(std::move(inner)), Faults(std::move(faults)) {}
@@ -106,6 +103,33 @@ DosError FaultyFiles::Hit(const std::string& op, const std::string& path) {
 DosError FaultyFiles::Track(DosError error, Handle handle, const std::string& path) {
   if (error == DosOk) paths_[handle] = path;
   return error;
+}
+
+const std::vector<FailingCall> FailingCalls = {
+    {"FindFirstEntry", {DosFileNotFound, DosPathNotFound}},
+    {"Status", {DosFileNotFound, DosAccessDenied}},
+    {"Open", {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {"Read", {DosDiskReadError}},
+    {"Temp", {DosAccessDenied, DosTooManyOpenFiles}},
+    {"Create", {DosAccessDenied, DosTooManyOpenFiles}},
+    {"KeepOwner", {DosAccessDenied}},
+    {"Write", {DosDiskWriteError, DosAccessDenied}},
+    {"ShortWrite", {DosDiskWriteError}},
+    {"Seek", {DosDiskWriteError}},
+    {"SetSize", {DosDiskWriteError, DosAccessDenied}},
+    {"Flush", {DosDiskWriteError}},
+    {"Link", {DosAccessDenied, DosDiskWriteError}},
+    {"Close", {DosDiskWriteError}},
+    {"Rename", {DosAccessDenied, DosDiskWriteError}},
+    {"SyncDirectory", {DosDiskWriteError}},
+    {"Delete", {DosAccessDenied}},
+    {"RemoveStaleTemporaries", {DosAccessDenied}},
+};
+
+const std::vector<tui::platform::DosError>* ErrorsOf(const std::string& op) {
+  for (const FailingCall& call : FailingCalls)
+    if (op == call.Op) return &call.Errors;
+  return nullptr;
 }
 
 }  // namespace testing_support

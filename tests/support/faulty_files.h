@@ -50,4 +50,14 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   std::map<Handle, std::string> paths_;  // the path each open file was opened by
 };
 
+// The errors each operation can fail with, for the tables and the fuzzer that plant
+// them; ShortWrite is a write that moves half. LinkTarget and FullPath cannot fail.
+struct FailingCall {
+  const char* Op;
+  std::vector<tui::platform::DosError> Errors;
+};
+extern const std::vector<FailingCall> FailingCalls;
+// The errors of Op, or none for a call that cannot fail.
+const std::vector<tui::platform::DosError>* ErrorsOf(const std::string& op);
+
 }  // namespace testing_support
