@@ -23,12 +23,15 @@
 #include "support/file_bytes.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "support/watching_host.h"
 #include "tools/demo_directory.h"
 #include "tui/host.h"
 #include "tui/keyboard.h"
 
 namespace {
+
+using testing_support::Lines;
 
 namespace fs = std::filesystem;
 using testing_support::FaultyFiles;
@@ -55,16 +58,6 @@ void ExpectNoControlBytes(const std::string& text) {
     ASSERT_FALSE(b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
         << "a C1 control at " << i;
   }
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
 }
 
 class BatchRunTest : public testing_support::KitFixture<testing_support::WatchingHost> {

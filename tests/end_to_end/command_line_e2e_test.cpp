@@ -14,8 +14,11 @@
 
 #include "end_to_end/program_run.h"
 #include "support/detached_run.h"
+#include "support/text_lines.h"
 
 namespace {
+
+using testing_support::Lines;
 
 using namespace program_run;
 using testing_support::RunDetached;
@@ -23,16 +26,6 @@ namespace fs = std::filesystem;
 
 const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
 constexpr PtySession::Millis Patience{15000};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
-  return lines;
-}
 
 bool HasControlBytes(const std::string& text) {
   for (char c : text) {

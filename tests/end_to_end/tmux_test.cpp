@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +15,11 @@
 #include "editor/directory_layout.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace {
+
+using testing_support::Lines;
 
 const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
@@ -85,13 +87,6 @@ class TmuxServer {
   static inline int serial_ = 0;
   std::string socket_;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The pane's row (1-based) shows Needle.
 bool RowHas(const std::string& capture, int row, const std::string& needle) {
