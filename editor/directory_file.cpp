@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "editor/batch_report.h"
@@ -89,6 +90,7 @@ std::vector<std::uint8_t> ContentsOf(const std::vector<const DialEntry*>& order)
   return contents;
 }
 
+// Entries[1..Count] in table order.
 std::vector<const DialEntry*> TableOrder() {
   std::vector<const DialEntry*> order;
   order.reserve(static_cast<std::size_t>(Directory.Count));
@@ -121,10 +123,6 @@ bool SaveAnyway(const std::string& text, Reporting reporting) {
   }
   return tui::MessageBox(text, SaveAnywayChoices) == 1;
 }
-
-// The header, Entries[1..Count] in table order, and the bytes the file held after
-// its counted entries, unchanged.
-std::vector<std::uint8_t> NewContents() { return ContentsOf(TableOrder()); }
 
 // The error of writing all of Contents: the service's error, or 101 for a short write.
 DosError WriteAll(TemporaryFile& file, const std::vector<std::uint8_t>& contents) {
@@ -180,12 +178,15 @@ bool ReplacedSafely(const std::vector<std::uint8_t>& contents) {
   FailSave(error, DirectoryPath, false);
 }
 
+// The header, the entries in table order and the bytes the file held after its
+// counted entries, unchanged.
 void WriteDirectoryFile(bool replacing) {
-  std::vector<std::uint8_t> contents = NewContents();
+  std::vector<const DialEntry*> order = TableOrder();
+  const std::vector<std::uint8_t> contents = ContentsOf(order);
   if (!replacing || !ReplacedSafely(contents)) RewriteInPlace(contents);
   // What is on disk now is this program's own: a later save compares with it.
   if (FileServices().Status(DirectoryPath, Directory.LoadedStatus) != DosOk) Directory.LoadedStatus = {};
-  Directory.LoadedOrder = TableOrder();
+  Directory.LoadedOrder = std::move(order);
 }
 
 }  // namespace

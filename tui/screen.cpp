@@ -131,22 +131,19 @@ void RestoreRegion(int row, int col, int height, int width, const Snapshot& snap
   }
 }
 
-// The whole screen is saved and restored in one copy.
 void PushScreen() {
   auto snapshot = std::make_unique<Snapshot>();
   snapshot->Next = std::move(SnapshotStack);
   SnapshotStack = std::move(snapshot);
   Mouse.Hide();
-  SnapshotStack->Width = platform::ScreenCols;
-  SnapshotStack->Height = platform::ScreenRows;
-  SnapshotStack->Cells = Cells().Cells();
+  SaveRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
   Mouse.Show();
 }
 
 void PopScreen() {
   if (!SnapshotStack) return;
   Mouse.Hide();
-  Cells().Cells() = SnapshotStack->Cells;
+  RestoreRegion(1, 1, platform::ScreenRows, platform::ScreenCols, *SnapshotStack);
   Mouse.Show();
   SnapshotStack = std::move(SnapshotStack->Next);
 }
