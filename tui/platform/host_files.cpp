@@ -382,9 +382,10 @@ DosError HostFiles::KeepOwner(Handle handle, const std::string& of) {
       fchown(handle, wanted.st_uid, wanted.st_gid) != 0) {
     error = DosErrorOf(errno, {});
     // The group alone may be allowed (a member of it saving another's file); where
-    // it is not either, the file keeps the saving user's group.
-    const bool groupKept = wanted.st_gid == mine.st_gid || fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) == 0;
-    static_cast<void>(groupKept);
+    // it is not either, the file keeps the saving user's group. Access is denied
+    // either way.
+    if (wanted.st_gid != mine.st_gid && fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) != 0)
+      error = DosErrorOf(errno, {});
   }
   // After the owner: a change of owner clears the set-id bits.
   if (fchmod(handle, wanted.st_mode & 07777) != 0) return DosErrorOf(errno, {});
