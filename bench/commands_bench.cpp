@@ -9,7 +9,7 @@
 #include "editor/main_screen.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

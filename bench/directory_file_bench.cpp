@@ -13,7 +13,7 @@
 
 #include "editor/directory_file.h"
 #include "tui/paths.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tui/markup.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

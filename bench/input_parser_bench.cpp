@@ -1,7 +1,7 @@
 // Input parser throughput: a mix of typed text, cursor keys and mouse drags, as MB/s.
 #include <benchmark/benchmark.h>
 
-#include "tui/platform/input_parser.h"
+#include "tui/platform/terminal/input_parser.h"
 
 namespace {
 

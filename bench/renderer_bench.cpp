@@ -4,7 +4,7 @@
 // 3 monochrome).
 #include <benchmark/benchmark.h>
 
-#include "tui/platform/renderer.h"
+#include "tui/platform/terminal/renderer.h"
 
 namespace {
 

@@ -7,19 +7,18 @@
 #include "editor/program.h"
 #include "tui/host.h"
 #include "tui/platform/batch.h"
-#include "tui/platform/files.h"
-#include "tui/platform/terminal.h"
+#include "tui/platform/platform.h"
 
 int main(int argc, char** argv) {
   // The command line is read before any terminal is opened: the help, the version, a
   // mistake and the runs without a screen need none, and never touch one.
   tui::platform::Batch batch(argc, argv);
   tui::platform::UseHost(batch);
-  std::unique_ptr<tui::platform::Terminal> terminal;
+  std::unique_ptr<tui::platform::Platform> terminal;
   try {
     const editor::Invocation invocation = editor::ReadInvocation(tui::CommandWords());
     if (!editor::NeedsScreen(invocation)) editor::RunInvocation(invocation);
-    terminal = tui::platform::Terminal::Open(argc, argv);
+    terminal = tui::platform::OpenTerminal(argc, argv);
     tui::platform::UseHost(*terminal);
     editor::RunInvocation(invocation);
   } catch (const std::bad_alloc&) {

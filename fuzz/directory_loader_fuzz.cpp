@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "editor/directory_file.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "fuzz/headless_kit.h"
 #include "support/faulty_files.h"
 #include "tui/globals.h"
-#include "tui/platform/memory_files.h"
+#include "tui/platform/testing/memory_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // input runs on the same screen, as one program run draws over its own screen.
 #pragma once
 
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 inline tui::platform::Headless& HeadlessKit() {

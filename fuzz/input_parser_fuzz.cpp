@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tui/platform/input_parser.h"
+#include "tui/platform/terminal/input_parser.h"
 
 using tui::platform::InputEvent;
 using tui::platform::InputParser;

@@ -10,7 +10,7 @@
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

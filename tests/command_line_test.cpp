@@ -23,7 +23,7 @@
 #include "support/watching_host.h"
 #include "tools/demo_directory.h"
 #include "tui/globals.h"
-#include "tui/platform/forwarding_files.h"
+#include "tui/platform/files/forwarding_files.h"
 
 namespace {
 

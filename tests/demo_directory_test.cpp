@@ -8,7 +8,7 @@
 #include <set>
 
 #include "editor/directory_file.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 #include "tui/screen.h"
 
 namespace {

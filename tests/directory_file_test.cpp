@@ -15,7 +15,7 @@
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/paths.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // When frames go out and how long a wait for input may sleep, on a clock the test
 // moves by hand.
-#include "tui/platform/frame_pacer.h"
+#include "tui/platform/terminal/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

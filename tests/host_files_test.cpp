@@ -1,4 +1,4 @@
-#include "tui/platform/host_files.h"
+#include "tui/platform/files/host_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

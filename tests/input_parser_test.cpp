@@ -1,6 +1,6 @@
 // Terminal input bytes to PC keys and mouse reports, as a table; time is given by
 // the test, so the lone Esc's delay needs no sleeping.
-#include "tui/platform/input_parser.h"
+#include "tui/platform/terminal/input_parser.h"
 
 #include <gtest/gtest.h>
 

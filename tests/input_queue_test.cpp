@@ -1,6 +1,6 @@
 // The events waiting for the program: key bytes in order, bounded; mouse moves
 // collapsed, presses and releases kept.
-#include "tui/platform/input_queue.h"
+#include "tui/platform/terminal/input_queue.h"
 
 #include <gtest/gtest.h>
 

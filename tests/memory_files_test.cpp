@@ -1,4 +1,4 @@
-#include "tui/platform/memory_files.h"
+#include "tui/platform/testing/memory_files.h"
 
 #include <gtest/gtest.h>
 

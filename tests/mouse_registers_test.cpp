@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 
 namespace {
 

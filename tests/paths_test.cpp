@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 
 namespace {
 

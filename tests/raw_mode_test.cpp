@@ -1,6 +1,6 @@
 // Raw mode on a pseudo-terminal, given back with the keys typed ahead dropped, so
 // none of them reaches the shell after the program.
-#include "tui/platform/raw_mode.h"
+#include "tui/platform/terminal/raw_mode.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

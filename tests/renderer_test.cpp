@@ -1,6 +1,6 @@
 // The renderer's bytes, played into a terminal emulator, must show exactly the cell
 // grid: glyphs, colours and blink, after every flush of a series of changes.
-#include "tui/platform/renderer.h"
+#include "tui/platform/terminal/renderer.h"
 
 #include <gtest/gtest.h>
 

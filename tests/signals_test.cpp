@@ -1,4 +1,4 @@
-#include "tui/platform/signals.h"
+#include "tui/platform/terminal/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tui/platform/square_wave.h"
+#include "tui/platform/sound/square_wave.h"
 
 #include <gtest/gtest.h>
 

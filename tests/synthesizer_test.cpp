@@ -1,7 +1,7 @@
 // The synthesizer's thread and when it opens its output: never for a silence, once
 // and on its own thread when sound is first wanted, and silent for good when no
 // output opens.
-#include "tui/platform/synthesizer.h"
+#include "tui/platform/sound/synthesizer.h"
 
 #include <gtest/gtest.h>
 

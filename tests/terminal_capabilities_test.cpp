@@ -1,5 +1,5 @@
 // What the terminal platform makes of TERM, COLORTERM and NO_COLOR, without a terminal.
-#include "tui/platform/terminal_capabilities.h"
+#include "tui/platform/terminal/terminal_capabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The colour count read from compiled terminfo entries: both formats, the places
 // they are looked for, and files that are missing, short or not entries at all.
-#include "tui/platform/terminfo.h"
+#include "tui/platform/terminal/terminfo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The synthesizer's timeline on a virtual clock: the moments of the calls and of
 // the thread's wake-ups are given, so pitch and timing are checked exactly,
 // whatever a loaded machine would do to real sleeps.
-#include "tui/platform/tone_stream.h"
+#include "tui/platform/sound/tone_stream.h"
 
 #include <gtest/gtest.h>
 

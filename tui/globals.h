@@ -3,10 +3,11 @@
 // object lives in mouse.h. StartKit gives them all their first values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
-#include "tui/platform/platform.h"
+#include "tui/platform/screen_cell.h"
 
 namespace tui {
 

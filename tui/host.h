@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tui/platform/files.h"
+#include "tui/platform/files/files.h"
 
 namespace tui {
 

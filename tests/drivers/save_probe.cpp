@@ -14,8 +14,8 @@
 
 #include "editor/directory_file.h"
 #include "tui/globals.h"
-#include "tui/platform/headless.h"
-#include "tui/platform/host_files.h"
+#include "tui/platform/testing/headless.h"
+#include "tui/platform/files/host_files.h"
 #include "tui/screen.h"
 
 int main(int argc, char** argv) {

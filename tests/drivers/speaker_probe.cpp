@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "tui/platform/speaker_alsa.h"
-#include "tui/platform/synthesizer.h"
+#include "tui/platform/sound/speaker_alsa.h"
+#include "tui/platform/sound/synthesizer.h"
 
 namespace {
 

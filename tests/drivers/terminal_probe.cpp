@@ -14,7 +14,7 @@
 
 #include "editor/finish.h"
 #include "tui/globals.h"
-#include "tui/platform/terminal.h"
+#include "tui/platform/terminal/terminal.h"
 #include "tui/screen.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tui/platform/forwarding_files.h"
+#include "tui/platform/files/forwarding_files.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "tui/platform/tone_stream.h"
+#include "tui/platform/sound/tone_stream.h"
 
 namespace testing_support {
 

@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "tui/platform/renderer.h"
+#include "tui/platform/terminal/renderer.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "tui/platform/headless.h"
+#include "tui/platform/testing/headless.h"
 
 namespace testing_support {
 

@@ -12,56 +12,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tui/platform/files.h"
+#include "tui/platform/files/files.h"
 #include "tui/platform/host_process.h"
 #include "tui/platform/mouse_registers.h"
+#include "tui/platform/screen_cell.h"
 
 namespace tui::platform {
-
-inline constexpr int ScreenRows = 25;
-inline constexpr int ScreenCols = 80;
-inline constexpr int ScreenCellCount = ScreenRows * ScreenCols;
 
 // Video modes as the display reports them.
 inline constexpr int VideoModeColour80 = 3;
 inline constexpr int VideoModeMonochrome = 7;
-
-// One cell of the text screen: a code page 437 character and a PC text attribute
-// (bits 0-3 foreground, 4-6 background, 7 blink).
-struct ScreenCell {
-  std::uint8_t Ch = ' ';
-  std::uint8_t Attr = 7;
-  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
-};
-
-// The 80x25 grid the kit draws into, row by row from (1, 1). The platform shows it;
-// the terminal sends only what changed since its last flush.
-class CellBuffer {
- public:
-  // 1-based row and column; cell (r, c) is index (r - 1) * 80 + c - 1.
-  ScreenCell& At(int row, int col) { return cells_[Index(row, col)]; }
-  const ScreenCell& At(int row, int col) const { return cells_[Index(row, col)]; }
-  // Linear access for operations that run on past column 80 into the next row.
-  // An index outside the screen is ignored on write and reads as a blank.
-  void Set(int index, ScreenCell cell) {
-    if (index >= 0 && index < ScreenCellCount) cells_[static_cast<std::size_t>(index)] = cell;
-  }
-  ScreenCell Get(int index) const {
-    if (index >= 0 && index < ScreenCellCount) return cells_[static_cast<std::size_t>(index)];
-    return ScreenCell{};
-  }
-  std::array<ScreenCell, ScreenCellCount>& Cells() { return cells_; }
-  const std::array<ScreenCell, ScreenCellCount>& Cells() const { return cells_; }
-
-  static int Index(int row, int col) { return (row - 1) * ScreenCols + (col - 1); }
-
- private:
-  std::array<ScreenCell, ScreenCellCount> cells_{};
-};
 
 class Platform {
  public:
@@ -132,5 +97,10 @@ class Platform {
 // The platform in use. Chosen once: by the program's entry, or by a test.
 Platform& Host();
 void UseHost(Platform& platform);
+
+// The platform of the real program on its controlling terminal (terminal/terminal.h);
+// ends the program with a message on standard error and exit code 1 when there is
+// none.
+std::unique_ptr<Platform> OpenTerminal(int argc, char** argv);
 
 }  // namespace tui::platform
