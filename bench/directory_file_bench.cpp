@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "tui/paths.h"
 #include "tui/platform/testing/headless.h"
 #include "tui/screen.h"

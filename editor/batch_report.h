@@ -15,7 +15,5 @@ namespace editor {
 void ReportAboutFile(const std::string& hostPath, std::string_view cp437Text);
 // A message made of host text, such as a mistake on the command line.
 void ReportProblem(std::string_view hostText);
-// Host text as UTF-8 that holds no control character.
-std::string PrintableHostText(std::string_view hostText);
 
 }  // namespace editor

@@ -6,6 +6,7 @@
 
 #include "editor/batch_report.h"
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "editor/entry_list.h"
 #include "editor/finish.h"
 #include "editor/sorting.h"

@@ -67,13 +67,10 @@ enum class Reporting : std::uint8_t { OnScreen, OnStandardError };
 // Reads the directory; on any failure tells its message and ends the program with
 // exit code 1.
 void LoadDirectory(Reporting reporting = Reporting::OnScreen);
-// Saves the entries in table order behind a backup copy. When another program has
-// changed the file since it was loaded, or no backup can be made, the screen asks
-// whether to save anyway; without a screen nothing is saved and the reason is told
-// on standard error. False when nothing was written.
-bool SaveDirectory(Reporting reporting = Reporting::OnScreen);
-// Copies Source to Dest (a directory takes the copy under the source's name).
-bool CopyFile(const std::string& source, const std::string& dest);
+// The file's name and extension as the messages show it (see PathForDisplay).
+std::string ShownName();
+// Entries[1..Count] in table order.
+std::vector<const DialEntry*> TableOrder();
 // Releases the records.
 void FreeEntries();
 

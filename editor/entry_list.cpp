@@ -4,6 +4,7 @@
 
 #include "editor/directory_file.h"
 #include "tui/globals.h"
+#include "tui/host.h"
 #include "tui/markup.h"
 #include "tui/pointer_hidden.h"
 #include "tui/screen.h"
@@ -58,6 +59,13 @@ tui::Text BlankNuls(std::string_view bytes) {
 void ChooseScheme(bool monochrome) {
   BarAttr = monochrome ? 112 : 79;
   CarryAttr = monochrome ? 112 : 95;
+}
+
+std::string PathForDisplay(std::string_view hostPath) {
+  // Each character shows as its CP437 glyph; one without a glyph, a control
+  // character or a malformed byte shows as "?", so no byte of a path can reach the
+  // terminal as a control sequence.
+  return tui::Cp437FromHostText(hostPath, '?');
 }
 
 void DrawMainFrame() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "tui/button.h"
 #include "tui/globals.h"
 #include "tui/markup.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "fuzz/headless_kit.h"
 #include "support/faulty_files.h"
 #include "tui/globals.h"

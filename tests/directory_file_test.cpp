@@ -1,4 +1,5 @@
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

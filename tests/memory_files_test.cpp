@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "support/kit_fixture.h"
 
 namespace {

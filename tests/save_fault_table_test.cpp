@@ -15,6 +15,7 @@
 #include <map>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "support/faulty_files.h"
 #include "support/file_bytes.h"
 #include "support/kit_fixture.h"

@@ -31,6 +31,8 @@ std::string Cp437FromHostText(std::string_view text, char unknown) {
 
 std::string Utf8FromCp437(std::string_view text) { return platform::Cp437TextToUtf8(text); }
 
+std::string PrintableHostText(std::string_view hostText) { return platform::PrintableUtf8(hostText); }
+
 bool WriteStandardOutput(std::string_view text) {
   return platform::Host().WriteStream(platform::OutputStream::Output, text);
 }

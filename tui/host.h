@@ -43,6 +43,9 @@ std::string Cp437FromHostText(std::string_view text, char unknown);
 // as a blank, 1 to 31 and 127 as the PC's symbols): no byte of the result is a
 // control character.
 std::string Utf8FromCp437(std::string_view text);
+// Host text as UTF-8 that holds no control character: each character the screen
+// could show as itself, any other as "?" (for the reports on standard error).
+std::string PrintableHostText(std::string_view hostText);
 
 // The program's standard output and standard error, for its runs without a screen:
 // Text goes out as it stands; false when not all of it could be written.

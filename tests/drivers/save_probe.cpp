@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editor/directory_file.h"
+#include "editor/directory_save.h"
 #include "tui/globals.h"
 #include "tui/platform/testing/headless.h"
 #include "tui/platform/files/host_files.h"
