@@ -98,6 +98,7 @@ TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environ
   caps.AlternateScreen = xtermLike;
   caps.SynchronizedUpdates = xtermLike;
   caps.HoldsLoneEsc = term == "screen" || StartsWith(term, "screen.");
+  caps.LinuxConsole = StartsWith(term, "linux");
   return caps;
 }
 

@@ -41,6 +41,9 @@ struct TerminalCapabilities {
   bool SynchronizedUpdates = true;
   // GNU screen holds a lone Esc until the next key and sends the two together.
   bool HoldsLoneEsc = false;
+  // The Linux console, which shows code page 437 bytes as its font's glyphs only
+  // after ESC ( U.
+  bool LinuxConsole = false;
 
   int VideoMode() const { return Monochrome ? VideoModeMonochrome : VideoModeColour80; }
 
