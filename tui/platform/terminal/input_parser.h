@@ -80,6 +80,8 @@ class InputParser {
   // Whether bytes are held that have not yet become events.
   bool Pending() const { return start_ < buffer_.size(); }
 
+  std::chrono::milliseconds EscDelay() const { return escDelay_; }
+
   // The Esc delay the environment asks for: ESCDELAY in milliseconds when set, else 25.
   static std::chrono::milliseconds EscDelayFromEnvironment();
 

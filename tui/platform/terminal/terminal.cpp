@@ -36,6 +36,8 @@ constexpr std::uint8_t ProbeGlyph = 0xCD;
 // DECXCPR: answered as CSI ? row ; col R, which tells no key apart; DSR 6's answer
 // (CSI row ; col R) is also F3 with modifiers.
 constexpr char CursorPositionRequest[] = "\x1b[?6n";
+// How long the end waits for an answer still to come, beyond the Esc delay.
+constexpr auto ReportPatience = std::chrono::milliseconds(100);
 
 timespec MonotonicTime(std::chrono::steady_clock::time_point when) {
   // The steady clock is CLOCK_MONOTONIC.
@@ -178,7 +180,6 @@ void Terminal::Flush() {
   }
   // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
   if (out.empty()) return;
-  out += WidthProbe();
   WriteAll(out);
   pacer_.Sent(Clock::now());
 }
@@ -189,6 +190,14 @@ void Terminal::AppendFrame(std::string& out, std::string_view before) {
   const std::size_t body = out.size();
   out += before;
   renderer_.RenderOnto(out, screen_, cursor_);
+  // After the first frame, inside it: the width probe, and the two cells it drew
+  // and the cursor put right again at once.
+  if (out.size() != body && !restored_) {
+    if (const std::string probe = WidthProbe(); !probe.empty()) {
+      out += probe;
+      renderer_.RenderOnto(out, screen_, cursor_);
+    }
+  }
   // The frame goes out in one write, whole between the marks; no frame, no marks.
   if (out.size() == body) out.resize(start);
   else if (caps_.SynchronizedUpdates) out += FrameEnd;
@@ -237,7 +246,9 @@ void Terminal::CheckSize() {
 std::string Terminal::WidthProbe() {
   // Only UTF-8 sends glyphs whose width the terminal may take as two; the first
   // screen goes out without waiting for the answer.
-  if (widthAsked_ || tooSmall_ || renderer_.Encoding().Charset() != LocaleCharset::Utf8 || renderer_.Encoding().Narrow())
+  // Asked where the terminal is of the xterm kind, which answers it.
+  if (widthAsked_ || tooSmall_ || !caps_.AlternateScreen || renderer_.Encoding().Charset() != LocaleCharset::Utf8 ||
+      renderer_.Encoding().Narrow())
     return "";
   widthAsked_ = true;
   probeCol_ = ProbeCol;
@@ -528,8 +539,20 @@ std::string Terminal::GiveBack() {
 
 void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
 
+// An answer still on its way would reach the shell as typed text: it is waited for
+// a little (and what comes with it dropped, as keys typed ahead are).
+void Terminal::AwaitCursorReport() {
+  const auto until = Clock::now() + ReportPatience + parser_.EscDelay();
+  while (probeCol_ != 0 && Clock::now() < until && !StopSignal()) {
+    PollInput(fd_, MillisecondsUntil(until));
+    ReadAvailable();
+    TakeEvents();
+  }
+}
+
 void Terminal::Restore() {
   if (restored_) return;
+  AwaitCursorReport();
   restored_ = true;
   // A screen taken but not yet shown goes out first, so what follows is right.
   std::string out = std::exchange(pendingScreen_, {});

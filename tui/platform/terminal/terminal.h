@@ -94,6 +94,7 @@ class Terminal final : public Platform {
   // ambiguous glyphs: asked after the first frame, answered whenever it comes.
   std::string WidthProbe();
   void TakeCursorReport(const InputEvent& report);
+  void AwaitCursorReport();
   // An input query found nothing new: send the pending frame as the pacer says; on
   // the second such query in a row, sleep until something happens, if MaySleep.
   // True when it slept.
