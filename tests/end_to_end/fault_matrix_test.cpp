@@ -323,6 +323,32 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
                            return StateName(info.param.When) + JobSignalName(info.param.Signal);
                          });
 
+// An interactive bash in Dir, and the program started from it, its list shown.
+std::unique_ptr<PtySession> StartUnderBash(const testing_support::TempDir& dir) {
+  PtyOptions options;
+  options.Args = {"--norc", "--noprofile", "-i"};
+  options.Cwd = dir.Path().string();
+  options.Env["PS1"] = "$ ";
+  options.Env["HISTFILE"] = "/dev/null";
+  auto s = PtySession::Start("/bin/bash", options);
+  if (!s || !s->WaitForText("$ ")) return nullptr;
+  s->Send(Program + " /NS\r");
+  if (!s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); })) return nullptr;
+  return s;
+}
+
+// Esc, Quit without saving, the farewell on the shell's screen, and the shell's end.
+void QuitUnderBash(PtySession& s) {
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForText("You are about to exit"));
+  s.Send("q");
+  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) {
+    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
+  }));
+  s.Send("exit\r");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // The same under a real job-control shell: bash stops the program and reports it,
 // fg brings it back; bg lets it go on in the background, where it stops itself
 // again (as SIGTTOU would: it wants the terminal) until fg.
@@ -331,16 +357,8 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   testing_support::TempDir dir;
   const std::string old = MakeDirectory(30, true);
   WriteFile(dir.File("TELIX.FON"), old);
-  PtyOptions options;
-  options.Args = {"--norc", "--noprofile", "-i"};
-  options.Cwd = dir.Path().string();
-  options.Env["PS1"] = "$ ";
-  options.Env["HISTFILE"] = "/dev/null";
-  auto s = PtySession::Start("/bin/bash", options);
+  auto s = StartUnderBash(dir);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitForText("$ "));
-  s->Send(Program + " /NS\r");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
 
   // The program is the shell's child.
   std::string children;
@@ -390,14 +408,7 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   s->Send("\x1b[A");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }));
 
-  s->Send("\x1b");
-  ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("q");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
-  }));
-  s->Send("exit\r");
-  EXPECT_EQ(s->WaitForExit(), 0);
+  QuitUnderBash(*s);
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
@@ -408,16 +419,8 @@ TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
   testing_support::TempDir dir;
   const std::string old = MakeDirectory(30, true);
   WriteFile(dir.File("TELIX.FON"), old);
-  PtyOptions options;
-  options.Args = {"--norc", "--noprofile", "-i"};
-  options.Cwd = dir.Path().string();
-  options.Env["PS1"] = "$ ";
-  options.Env["HISTFILE"] = "/dev/null";
-  auto s = PtySession::Start("/bin/bash", options);
+  auto s = StartUnderBash(dir);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitForText("$ "));
-  s->Send(Program + " /NS\r");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
 
   s->Send("\x1a");
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
@@ -429,14 +432,7 @@ TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
       << "not painted again after fg";
   s->Send("\x1b[B");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
-  s->Send("\x1b");
-  ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("q");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
-  }));
-  s->Send("exit\r");
-  EXPECT_EQ(s->WaitForExit(), 0);
+  QuitUnderBash(*s);
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
