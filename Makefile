@@ -5,7 +5,8 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev libvterm-dev \
             libasound2-dev tmux ncurses-term clang libclang-rt-14-dev \
             xvfb xterm stterm xdotool imagemagick fonts-dejavu-core \
-            dpkg-dev file binutils lintian mandoc minicom
+            dpkg-dev file binutils lintian mandoc minicom \
+            locales screen
 
 .PHONY: demo test deps build build-asan build-clang release unit asan layers bench package package-check \
         fuzz-long clean

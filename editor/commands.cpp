@@ -80,7 +80,8 @@ void DispatchKey(const tui::KeyCode& key) {
       nav.Command();
   }
   if (key == ExtendedKey(tui::scan::F2)) ToggleSound();
-  if (key == ExtendedKey(tui::scan::F1)) ShowHelp();
+  // "?" too, for the terminals that keep F1 for their own manual.
+  if (key == ExtendedKey(tui::scan::F1) || key == tui::KeyCode(1, '?')) ShowHelp();
 }
 
 void SwapEntries(int a, int b) {

@@ -34,7 +34,9 @@ std::string_view UsageText() {
          "Keys: Enter picks an entry up and drops it; Up, Down, PgUp, PgDn, Home, End,\n"
          "Ctrl+Home and Ctrl+End move the bar and a carried entry with it; Ctrl+PgUp\n"
          "and Ctrl+PgDn move the view; F5, F6, F7 sort by name, last-on date, times\n"
-         "called; F2 sound on or off; F1 help; Esc or Q leaves (save, quit or abort).\n"
+         "called; F2 sound on or off; F1 or ? help; Esc or Q leaves (save, quit or\n"
+         "abort); Ctrl+Z suspends, fg brings it back. Where the terminal keeps F1 for\n"
+         "itself (xfce4-terminal, terminator), use ? or free F1 as the manual says.\n"
          "Mouse: drag an entry to carry it; the wheel or the scroll bar scrolls.\n"
          "\n"
          "Exit status: 0 done; 1 the directory could not be loaded, or --sort could\n"
@@ -46,6 +48,9 @@ std::string_view UsageText() {
          "  dialshift /NS ~/telix/OTHER.FON        edit OTHER.FON, backup OTHER.BAK\n"
          "  dialshift --list ~/telix | cut -f2     the names, one a line\n"
          "  dialshift --sort laston ~/telix        latest call first, TELIX.BAK kept\n"
+         "\n"
+         "Environment: DIALSHIFT_COLORS=16|256|24bit chooses the colours (NO_COLOR\n"
+         "still wins); ESCDELAY the wait for a key's next byte, in ms.\n"
          "\n"
          "More: man dialshift, and /usr/share/doc/dialshift/README.md\n";
 }

@@ -231,7 +231,7 @@ TEST_F(CommandsTest, KeysWithoutACommandChangeNothing) {
   for (const tui::KeyCode& key :
        {tui::KeyCode{}, tui::KeyCode(1, '\0'), tui::KeyCode(" "), tui::KeyCode("a"),
         tui::KeyCode("22"), tui::ExtendedKey(27), tui::ExtendedKey(tui::scan::F3),
-        tui::ExtendedKey(tui::scan::Left), tui::KeyCode("\t")}) {
+        tui::ExtendedKey(tui::scan::Left), tui::KeyCode("\t"), tui::KeyCode("\n")}) {
     editor::DispatchKey(key);
   }
   EXPECT_EQ(ListView.TopLine, 3);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/commands.h"
 #include "editor/directory_file.h"
 #include "support/cell_text.h"
 #include "support/directory_fixture.h"
@@ -63,6 +64,18 @@ class HelpAndExitTest : public testing_support::KitFixture<WatchingHost> {
 };
 
 // --- The help box -------------------------------------------------------------
+
+// "?" opens the help as F1 does (some terminals keep F1 for their own manual).
+TEST_F(HelpAndExitTest, QuestionMarkOpensTheHelpAsF1Does) {
+  for (const tui::KeyCode& key : {tui::ExtendedKey(tui::scan::F1), tui::KeyCode("?")}) {
+    seen.reset();
+    host.PushChar(27);
+    editor::DispatchKey(key);
+    ASSERT_TRUE(seen) << "no help for " << testing::PrintToString(key);
+    EXPECT_EQ(Seen(3, 33, 14), "Dialshift HELP");
+    EXPECT_EQ(tui::LastKey, 0) << "the Esc that closed it ends nothing";
+  }
+}
 
 TEST_F(HelpAndExitTest, HelpBoxShowsEveryLineInItsColours) {
   host.PushChar(27);

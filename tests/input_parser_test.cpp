@@ -12,7 +12,9 @@
 namespace tui::platform {
 // How a failed expectation shows an event.
 void PrintTo(const InputEvent& e, std::ostream* os) {
-  if (e.Type == InputEvent::Kind::Mouse)
+  if (e.Type == InputEvent::Kind::CursorReport)
+    *os << "cursor(" << e.Row << "," << e.Col << ")";
+  else if (e.Type == InputEvent::Kind::Mouse)
     *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << (e.Wheel ? ", wheel " + std::to_string(e.Wheel) : "")
         << ")";
   else *os << "key(" << int(e.Ch) << "," << int(e.Scan) << ")";
@@ -60,7 +62,7 @@ TEST_P(InputTable, GivesTheKeysAndReports) {
 
 const Case Cases[] = {
     {"Letters", "aZ1 ", {Ch('a'), Ch('Z'), Ch('1'), Ch(' ')}},
-    {"EnterCrAndLf", "\r\n", {Ch(13), Ch(13)}},
+    {"EnterIsCrAndCtrlJIsNot", "\r\n", {Ch(13), Ch(10)}},
     {"BackspaceDelAndBs", "\x7f\x08", {Ch(8), Ch(8)}},
     {"TabAndCtrlLetters", "\t\x01\x1a", {Ch(9), Ch(1), Ch(26)}},
     {"ArrowsNormalMode", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(scan::Up), Ext(scan::Down), Ext(scan::Right), Ext(scan::Left)}},
@@ -85,6 +87,9 @@ const Case Cases[] = {
     {"MergedRead", "x\x1b[Ay\x1bOPz", {Ch('x'), Ext(scan::Up), Ch('y'), Ext(scan::F1), Ch('z')}},
     {"UnknownSequencesSwallowedWhole", "\x1b[99~a\x1b[?1;2cb\x1b]0;title\x07" "c\x1b[200~d",
      {Ch('a'), Ch('b'), Ch('c'), Ch('d')}},
+    // DECXCPR's answer, with and without xterm's page; DSR's stays F3 with Shift.
+    {"CursorReports", "\x1b[?3;3R\x1b[?12;40;1R\x1b[3;2R",
+     {InputEvent::CursorAt(3, 3), InputEvent::CursorAt(12, 40), Ext(86)}},
     {"Utf8ToCp437", "\xc3\xa9\xe2\x96\x91\xc2\xbd", {Ch(0x82), Ch(0xB0), Ch(0xAB)}},
     {"Utf8WithoutCp437GlyphDropped", "\xe2\x82\xac" "a\xff" "b", {Ch('a'), Ch('b')}},
     {"SgrPressDragReleaseLeft", "\x1b[<0;10;5M\x1b[<32;12;6M\x1b[<0;12;6m",
@@ -116,6 +121,38 @@ const Case Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, InputTable, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.Name; });
+
+// Under GNU screen Esc comes with the next key in one burst: Esc and a printable key
+// or DEL are two keys there, and Alt and the key elsewhere; the keys' own sequences
+// read alike in both.
+TEST(InputParser, EscThenAKeyUnderScreenIsTwoKeys) {
+  using tui::platform::EscThenKey;
+  struct Burst {
+    std::string Bytes;
+    std::vector<InputEvent> Screen, Elsewhere;
+  } cases[] = {
+      {"\x1bq", {Ch(27), Ch('q')}, {Ext(16)}},
+      {"\x1b?", {Ch(27), Ch('?')}, {}},
+      {"\x1b" "2", {Ch(27), Ch('2')}, {Ext(121)}},
+      {"\x1b\x7f", {Ch(27), Ch(8)}, {Ext(14)}},
+      {"\x1b ", {Ch(27), Ch(' ')}, {}},
+      {"\x1bO", {Ch(27), Ch('O')}, {Ext(24)}},
+      {"\x1b[", {Ch(27), Ch('[')}, {}},
+      {"\x1b\x08", {Ext(14)}, {Ext(14)}},
+      {"\x1b[A\x1bOB\x1b[<0;3;4M", {Ext(scan::Up), Ext(scan::Down), Mouse(4, 3, 1)},
+       {Ext(scan::Up), Ext(scan::Down), Mouse(4, 3, 1)}},
+  };
+  for (const Burst& c : cases) {
+    for (const auto rule : {EscThenKey::IsTwoKeys, EscThenKey::IsAlt}) {
+      InputParser parser(25ms, rule);
+      parser.Push(c.Bytes, T0);
+      std::vector<InputEvent> events;
+      while (auto e = parser.Take(T0 + 1s)) events.push_back(*e);
+      EXPECT_EQ(events, rule == EscThenKey::IsTwoKeys ? c.Screen : c.Elsewhere)
+          << testing::PrintToString(c.Bytes) << (rule == EscThenKey::IsTwoKeys ? " under screen" : " elsewhere");
+    }
+  }
+}
 
 TEST(InputParser, SequenceSplitAcrossReadsParses) {
   // Every way of cutting the bytes in two gives the same events.

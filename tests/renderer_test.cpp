@@ -131,6 +131,53 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererColours,
                            }
                          });
 
+// DEC special graphics as libvterm shows them.
+char32_t DecGlyph(char c) {
+  switch (c) {
+    case 'a': return U'\u2592'; case 'j': return U'\u2518'; case 'k': return U'\u2510';
+    case 'l': return U'\u250C'; case 'm': return U'\u2514'; case 'n': return U'\u253C';
+    case 'q': return U'\u2500'; case 't': return U'\u251C'; case 'u': return U'\u2524';
+    case 'v': return U'\u2534'; case 'w': return U'\u252C'; case 'x': return U'\u2502';
+    case '~': return U'\u00B7'; case '`': return U'\u25C6'; case 'f': return U'\u00B0';
+    case 'g': return U'\u00B1'; case 'y': return U'\u2A7D'; case 'z': return U'\u2A7E';
+    case '{': return U'\u03C0'; case '}': return U'\u00A3';
+    default: return U'?';
+  }
+}
+
+// Glyphs that switch between DEC special graphics and the text set, in any order,
+// with the shortcuts of the cursor moves among them: every cell shows its glyph in
+// the set it belongs to.
+TEST(RendererGlyphs, DecGraphicsAndTextSetsAfterEveryFlushOfRandomChanges) {
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "narrow UTF-8" : "ASCII locale");
+    const auto encoding = narrow ? tui::platform::GlyphEncoding::Utf8Narrow()
+                                 : tui::platform::GlyphEncoding::Local([](char32_t) { return std::string(); });
+    Renderer renderer(ColourMode::Indexed16, encoding);
+    VtermScreen term;
+    CellBuffer cells;
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> byte(0, 255), index(0, 1999), count(0, 200);
+    for (int round = 0; round < 30; ++round) {
+      const int changes = round == 0 ? 2000 : count(random);
+      for (int i = 0; i < changes; ++i)
+        cells.Set(round == 0 ? i : index(random), ScreenCell{static_cast<std::uint8_t>(byte(random)), 0x1F});
+      const std::string out = renderer.Render(cells, CursorState{1, 1, false});
+      ExpectNoBareControls(out);
+      term.Feed(out);
+      for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+          const auto& glyph = encoding.Of(cells.At(row, col).Ch);
+          char32_t want = 0;
+          if (glyph.DecGraphics) want = DecGlyph(glyph.View()[0]);
+          else tui::platform::DecodeUtf8(glyph.View(), want);
+          ASSERT_EQ(term.CellAt(row, col).Glyph, want) << "cell " << row << "," << col << " code " << int(cells.At(row, col).Ch);
+        }
+      }
+    }
+  }
+}
+
 // The colour of a 256-colour palette entry from 16 up, as xterm defines it.
 std::uint32_t Xterm256Rgb(int index) {
   constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};

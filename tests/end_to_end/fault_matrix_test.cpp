@@ -218,10 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(FaultCases()),
 // SIGTTOU as the kernel sends them to a background job) in each state: while stopped
 // the terminal is the shell's again, as at the end; after SIGCONT the program has it
 // back in raw mode, paints its whole screen again and reads the next key at once; a
-// save goes on and ends with the complete new file.
+// save goes on and ends with the complete new file. Ctrl+Z typed (byte 26, which raw
+// mode reads as a byte) stops the program the same way, during a backup once the
+// block under way is written.
+constexpr int CtrlZ = 0;  // the stop typed, not sent as a signal
+
 struct JobStopCase {
   State When;
-  int Signal;
+  int Signal;  // or CtrlZ
 };
 
 class JobControl : public ::testing::TestWithParam<JobStopCase> {
@@ -250,7 +254,8 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   if (c.When == State::MouseHeld)
     repainted = [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); };
 
-  s->Signal(c.Signal);
+  if (c.Signal == CtrlZ) s->Send("\x1a");
+  else s->Signal(c.Signal);
   ASSERT_TRUE(s->WaitStopped(true)) << "the program did not stop";
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
   testing_support::ExpectGivenBack(*s, "");
@@ -302,6 +307,7 @@ std::string JobSignalName(int sig) {
   switch (sig) {
     case SIGTSTP: return "Sigtstp";
     case SIGTTIN: return "Sigttin";
+    case CtrlZ: return "CtrlZ";
     default: return "Sigttou";
   }
 }
@@ -310,10 +316,38 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
                          ::testing::Values(JobStopCase{State::ListShown, SIGTSTP}, JobStopCase{State::ListShown, SIGTTIN},
                                            JobStopCase{State::ListShown, SIGTTOU}, JobStopCase{State::ExitDialog, SIGTSTP},
                                            JobStopCase{State::MouseHeld, SIGTSTP},
-                                           JobStopCase{State::BackupUnderWay, SIGTSTP}),
+                                           JobStopCase{State::BackupUnderWay, SIGTSTP},
+                                           JobStopCase{State::ListShown, CtrlZ},
+                                           JobStopCase{State::BackupUnderWay, CtrlZ}),
                          [](const ::testing::TestParamInfo<JobStopCase>& info) {
                            return StateName(info.param.When) + JobSignalName(info.param.Signal);
                          });
+
+// An interactive bash in Dir, and the program started from it, its list shown.
+std::unique_ptr<PtySession> StartUnderBash(const testing_support::TempDir& dir) {
+  PtyOptions options;
+  options.Args = {"--norc", "--noprofile", "-i"};
+  options.Cwd = dir.Path().string();
+  options.Env["PS1"] = "$ ";
+  options.Env["HISTFILE"] = "/dev/null";
+  auto s = PtySession::Start("/bin/bash", options);
+  if (!s || !s->WaitForText("$ ")) return nullptr;
+  s->Send(Program + " /NS\r");
+  if (!s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); })) return nullptr;
+  return s;
+}
+
+// Esc, Quit without saving, the farewell on the shell's screen, and the shell's end.
+void QuitUnderBash(PtySession& s) {
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForText("You are about to exit"));
+  s.Send("q");
+  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) {
+    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
+  }));
+  s.Send("exit\r");
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
 
 // The same under a real job-control shell: bash stops the program and reports it,
 // fg brings it back; bg lets it go on in the background, where it stops itself
@@ -323,16 +357,8 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   testing_support::TempDir dir;
   const std::string old = MakeDirectory(30, true);
   WriteFile(dir.File("TELIX.FON"), old);
-  PtyOptions options;
-  options.Args = {"--norc", "--noprofile", "-i"};
-  options.Cwd = dir.Path().string();
-  options.Env["PS1"] = "$ ";
-  options.Env["HISTFILE"] = "/dev/null";
-  auto s = PtySession::Start("/bin/bash", options);
+  auto s = StartUnderBash(dir);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitForText("$ "));
-  s->Send(Program + " /NS\r");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
 
   // The program is the shell's child.
   std::string children;
@@ -382,14 +408,31 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   s->Send("\x1b[A");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }));
 
-  s->Send("\x1b");
-  ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("q");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
-  }));
-  s->Send("exit\r");
-  EXPECT_EQ(s->WaitForExit(), 0);
+  QuitUnderBash(*s);
+  EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
+}
+
+// Ctrl+Z typed under a real job-control shell: bash reports the stop, fg brings the
+// program back on its screen.
+TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
+  testing_support::TempDir dir;
+  const std::string old = MakeDirectory(30, true);
+  WriteFile(dir.File("TELIX.FON"), old);
+  auto s = StartUnderBash(dir);
+  ASSERT_TRUE(s);
+
+  s->Send("\x1a");
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
+      << "the shell did not report the stop";
+  EXPECT_EQ(s->Screen().MouseMode(), 0);
+  EXPECT_TRUE(s->Screen().CursorVisible());
+  s->Send("fg\r");
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return v.AltScreen() && CursorEntry(v) == 1 && v.ScreenContains("Exit"); }))
+      << "not painted again after fg";
+  s->Send("\x1b[B");
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
+  QuitUnderBash(*s);
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 

@@ -135,9 +135,10 @@ inline int CursorEntry(const VtermScreen& s) {
 
 inline int TopEntry(const VtermScreen& s) { return NumberAt(s, FirstListRow); }
 
+// The marker ►, or its ASCII stand-in where the locale's set lacks it.
 inline bool CarryMarkerShown(const VtermScreen& s) {
   const auto row = CursorRow(s);
-  return row && s.CellAt(*row, 2).Glyph == U'\u25BA';
+  return row && (s.CellAt(*row, 2).Glyph == U'\u25BA' || s.CellAt(*row, 2).Glyph == U'>');
 }
 
 inline std::string NameAt(const VtermScreen& s, int row) { return Cells(s, row, 7, 14); }

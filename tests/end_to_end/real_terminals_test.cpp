@@ -2,6 +2,8 @@
 // X display (Xvfb), typed at and clicked on with xdotool as a user would: cursor
 // keys, End and Ctrl+End in the forms each terminal sends, a mouse drag, the help
 // box in the 256-colour palette's brown, the save, and the shell's screen given back.
+// xterm runs twice: as xterm-256color, and at TERM=xterm (Debian's default, whose
+// terminfo entry says 8 colours), where the help box must be the same brown.
 // Screenshots are kept under the build directory (artefacts/real_terminals/) for a
 // person to look at; the checks here are on their pixels and on the saved file.
 //
@@ -306,6 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Emulator{"xterm",
                                {"xterm", "-geometry", "80x25+0+0", "-tn", "xterm-256color", "-fa", "DejaVu Sans Mono",
                                 "-fs", "11", "-e"},
+                               2},
+                      Emulator{"xterm_TERM_xterm",
+                               {"xterm", "-geometry", "80x25+0+0", "-tn", "xterm", "-fa", "DejaVu Sans Mono", "-fs",
+                                "11", "-e"},
                                2},
                       Emulator{"st", {"st", "-g", "80x25+0+0", "-f", "DejaVu Sans Mono:pixelsize=15", "-e"}, 2}),
     [](const ::testing::TestParamInfo<Emulator>& info) { return std::string(info.param.Name); });

@@ -4,9 +4,14 @@
 // monochrome look) are right, the mouse is asked for only where the terminal reports
 // one, the program runs on the alternate screen where there is one, and the terminal
 // is given back at the end: the shell's screen intact, the cursor shown in the
-// terminal's own shape, the farewell line below the shell's lines.
+// terminal's own shape, the farewell line below the shell's lines. The glyphs follow
+// the locale: UTF-8, DEC special graphics for another character set, the bytes
+// themselves for code page 437.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@ namespace {
 using namespace program_run;
 
 enum class Look { Indexed, Indexed256, TrueColour, Mono };
+enum class Glyphs { Utf8, DecGraphics, Cp437Bytes };
 
 struct TerminalCase {
   const char* Name;
@@ -29,6 +35,8 @@ struct TerminalCase {
   std::string CtrlHome, CtrlEnd, CtrlPgUp, CtrlPgDn;  // CtrlHome empty: it cannot be sent
   std::string F1, F2, F5, F6, F7;
   int Rows = 25, Cols = 80;
+  Glyphs Set = Glyphs::Utf8;
+  bool EscWithKey = false;  // GNU screen: a lone Esc comes with the next key
 };
 
 const std::string Csi = "\x1b[", Ss3 = "\x1bO";
@@ -49,6 +57,13 @@ TerminalCase Multiplexer(const char* name, const char* term) {
   return c;
 }
 
+// The locale's character set, by LC_ALL (LOCPATH is set where the case needs it).
+TerminalCase InLocale(const char* name, const char* locale, Glyphs set) {
+  TerminalCase c = Xterm(name, "xterm-256color", {{"LC_ALL", locale}, {"LC_CTYPE", std::nullopt}, {"LANG", std::nullopt}});
+  c.Set = set;
+  return c;
+}
+
 TerminalCase Sized(TerminalCase c, const char* name, int rows, int cols) {
   c.Name = name;
   c.Rows = rows;
@@ -57,9 +72,13 @@ TerminalCase Sized(TerminalCase c, const char* name, int rows, int cols) {
 }
 
 std::vector<TerminalCase> Cases() {
-  TerminalCase plainXterm = Xterm("Xterm", "xterm", {}, Look::Indexed);
+  // xterm and mlterm by their plain names (terminfo: 8 colours) get the 256-colour
+  // palette all the same, so brown is 130, not the theme's dark yellow.
+  TerminalCase plainXterm = Xterm("Xterm", "xterm");
   plainXterm.F1 = Csi + "11~";  // the older xterm function keys
   plainXterm.F2 = Csi + "12~";
+  TerminalCase screen = Multiplexer("Screen", "screen");
+  screen.EscWithKey = true;
 
   TerminalCase rxvt{"Rxvt", "rxvt-unicode-256color", {}, Look::Indexed256, true,
                     {Csi + "7~"}, {Csi + "8~"},
@@ -87,6 +106,8 @@ std::vector<TerminalCase> Cases() {
       plainXterm,
       st,
       Multiplexer("Screen256", "screen-256color"),
+      screen,
+      Xterm("Mlterm", "mlterm"),
       Multiplexer("Tmux256", "tmux-256color"),
       rxvt,
       linux,
@@ -95,6 +116,8 @@ std::vector<TerminalCase> Cases() {
       // 256 colours by its terminfo entry alone (colors#0x1000000; from ncurses-term).
       Xterm("XtermDirect", "xterm-direct", {}, Look::Indexed256),
       Xterm("TrueColour", "xterm-256color", {{"COLORTERM", "truecolor"}}, Look::TrueColour),
+      Xterm("ChosenColours", "xterm-256color", {{"DIALSHIFT_COLORS", "16"}}, Look::Indexed),
+      InLocale("LangC", "C", Glyphs::DecGraphics),
   };
 }
 
@@ -117,6 +140,59 @@ std::string LastSgr(const std::string& out) {
     if (at == 0) break;
   }
   return "";
+}
+
+// The frame and list glyphs: code page 437 as Unicode; in DEC special graphics, the
+// double lines as single ones, the shade as the checkerboard, the bullet as the
+// centred dot, the arrows as ASCII and a glyph the set lacks as "?"; or the code page
+// 437 bytes themselves, which libvterm shows as nothing it knows, so they are looked
+// for in the output. No frame glyph goes out as UTF-8 outside the UTF-8 locale.
+void ExpectFrameGlyphs(Glyphs set, const PtySession& session) {
+  const VtermScreen& s = session.Screen();
+  const std::string& out = session.Output();
+  switch (set) {
+    case Glyphs::Utf8:
+      EXPECT_EQ(s.CellAt(1, 1).Glyph, U'\u2261');   // ≡
+      EXPECT_EQ(s.CellAt(3, 1).Glyph, U'\u2554');   // ╔
+      EXPECT_EQ(s.CellAt(3, 66).Glyph, U'\u2557');  // ╗
+      EXPECT_EQ(s.CellAt(24, 1).Glyph, U'\u255A');  // ╚
+      EXPECT_EQ(s.CellAt(10, 1).Glyph, U'\u2551');  // ║
+      EXPECT_EQ(s.CellAt(5, 3).Glyph, U'\u2500');   // ─
+      EXPECT_EQ(s.CellAt(6, 66).Glyph, U'\u25B2');  // ▲
+      EXPECT_EQ(s.CellAt(23, 66).Glyph, U'\u25BC'); // ▼
+      EXPECT_EQ(s.CellAt(7, 66).Glyph, U'\u2022');  // • the thumb on entry 1
+      EXPECT_EQ(s.CellAt(12, 66).Glyph, U'\u2591'); // ░
+      return;
+    case Glyphs::DecGraphics:
+      EXPECT_EQ(s.CellAt(1, 1).Glyph, U'?');         // ≡, which the set lacks
+      EXPECT_EQ(s.CellAt(3, 1).Glyph, U'\u250C');   // ┌
+      EXPECT_EQ(s.CellAt(3, 66).Glyph, U'\u2510');  // ┐
+      EXPECT_EQ(s.CellAt(24, 1).Glyph, U'\u2514');  // └
+      EXPECT_EQ(s.CellAt(10, 1).Glyph, U'\u2502');  // │
+      EXPECT_EQ(s.CellAt(5, 3).Glyph, U'\u2500');   // ─
+      EXPECT_EQ(s.CellAt(6, 66).Glyph, U'^');
+      EXPECT_EQ(s.CellAt(23, 66).Glyph, U'v');
+      EXPECT_EQ(s.CellAt(7, 66).Glyph, U'\u00B7');  // ·
+      EXPECT_EQ(s.CellAt(12, 66).Glyph, U'\u2592'); // ▒
+      EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+      break;
+    case Glyphs::Cp437Bytes:
+      EXPECT_NE(out.find("\xC9\xCD\xCD\xCD"), std::string::npos) << "the frame's own bytes";
+      EXPECT_NE(out.find("\xB0"), std::string::npos) << "the shade's own byte";
+      EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
+      for (const char control : {'\x07', '\x1e', '\x1f'})
+        EXPECT_EQ(out.find(control), std::string::npos) << "a glyph went out as control " << int(control);
+      break;
+  }
+  for (const char* utf8 : {"\xE2\x95", "\xE2\x94", "\xE2\x96", "\xE2\x80\xA2"})
+    EXPECT_EQ(out.find(utf8), std::string::npos) << "a glyph went out as UTF-8";
+}
+
+// An IBM437 locale compiled into Dir (LOCPATH=Dir then finds en_US.IBM437); false
+// when localedef cannot make it.
+bool MakeIbm437Locale(const std::string& dir) {
+  const std::string command = "localedef -c -f IBM437 -i en_US '" + dir + "/en_US.IBM437' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
@@ -186,17 +262,7 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
   const TerminalCase& t = GetParam();
   const VtermScreen& s = Screen();
 
-  // Frame and list glyphs, code page 437 as Unicode.
-  EXPECT_EQ(s.CellAt(1, 1).Glyph, U'\u2261');   // ≡
-  EXPECT_EQ(s.CellAt(3, 1).Glyph, U'\u2554');   // ╔
-  EXPECT_EQ(s.CellAt(3, 66).Glyph, U'\u2557');  // ╗
-  EXPECT_EQ(s.CellAt(24, 1).Glyph, U'\u255A');  // ╚
-  EXPECT_EQ(s.CellAt(10, 1).Glyph, U'\u2551');  // ║
-  EXPECT_EQ(s.CellAt(5, 3).Glyph, U'\u2500');   // ─
-  EXPECT_EQ(s.CellAt(6, 66).Glyph, U'\u25B2');  // ▲
-  EXPECT_EQ(s.CellAt(23, 66).Glyph, U'\u25BC'); // ▼
-  EXPECT_EQ(s.CellAt(7, 66).Glyph, U'\u2022');  // • the thumb on entry 1
-  EXPECT_EQ(s.CellAt(12, 66).Glyph, U'\u2591'); // ░
+  ExpectFrameGlyphs(t.Set, *session_);
   EXPECT_EQ(Cells(s, 6, 3, 14), "  1 Board 07");
 
   // Colours: title bar 112, path line 12, list line 30, cursor bar 79 (112 in monochrome).
@@ -265,6 +331,8 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
   Press(t.F1, [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "F1");
   ExpectColour(s.CellAt(4, 20), White, Brown, false, true, "help box");
   Press("\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Esc closes the help");
+  Press("?", [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "? opens the help");
+  Press("\r", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Enter closes the help");
   Press(t.F2, [](const VtermScreen& v) { return v.ScreenContains("Sound Off"); }, "F2 turns sound on");
   Press(t.F2, [](const VtermScreen& v) { return v.ScreenContains("Sound On"); }, "F2 turns sound off");
 
@@ -291,8 +359,11 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
           "mouse release");
   }
 
-  // Esc, then Quit without saving: the terminal is given back as it was.
-  Press("\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
+  // Esc, then Quit without saving: the terminal is given back as it was. GNU screen
+  // sends the Esc with the next key: Esc and "2" there are Esc and the 2 (dropped
+  // by the dialog as a key typed ahead), not Alt+2.
+  Press(t.EscWithKey ? "\x1b" "2" : "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); },
+        "Esc");
   session_->Send("q");
   EXPECT_EQ(session_->WaitForExit(), 0);
   const std::string farewell = "Thanks for using the Dialshift from Quillbyte!";
@@ -314,5 +385,78 @@ void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.Name; }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalMatrix, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TerminalCase>& info) { return info.param.Name; });
+
+
+// The code page 437 bytes themselves where the locale's set is IBM437, after ESC ( U
+// on the Linux console (whose PC font shows them only then), ESC ( B at the end;
+// never a byte a terminal takes as a control. libvterm shows such bytes as nothing it
+// knows, so the columns are not looked at: the bytes, the rows and the colours are.
+TEST(TerminalGlyphs, AnIbm437LocaleGetsTheBytesThemselves) {
+  testing_support::TempDir locales;
+  ASSERT_TRUE(MakeIbm437Locale(locales.Path().string())) << "no IBM437 locale: make deps installs locales";
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    testing_support::TempDir dir;
+    WriteFile(dir.File("TELIX.FON"), MakeDirectory(30, true));
+    PtyOptions options;
+    options.Env = {{"TERM", term}, {"LC_ALL", "en_US.IBM437"}, {"LOCPATH", locales.Path().string()}};
+    options.Args = {"/NS"};
+    options.Cwd = dir.Path().string();
+    options.ShellScreen = testing_support::ShellLines;
+    auto s = PtySession::Start(Program, options);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorRow(v) == FirstListRow && v.ScreenContains("Exit"); }));
+    ExpectFrameGlyphs(Glyphs::Cp437Bytes, *s);
+    const bool console = std::string(term) == "linux";
+    EXPECT_EQ(s->Output().find("\x1b(U") != std::string::npos, console);
+    s->Send("\x1b[B");
+    EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorRow(v) == FirstListRow + 1; }));
+    ASSERT_TRUE(WaitIdle(*s));
+    s->Send("\x1b");
+    ASSERT_TRUE(s->WaitForText("You are about to exit"));
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit(), 0);
+    if (console) EXPECT_NE(s->Output().rfind("\x1b(B"), std::string::npos);
+    else testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
+  }
+}
+
+// East Asian ambiguous glyphs two columns wide: the program asks where the cursor is
+// after one box glyph (DECXCPR) once its first screen is out, and if the glyph took
+// two columns, paints everything again in DEC special graphics. One column changes
+// nothing; the first screen never waits for the answer (libvterm gives none: the
+// test answers for the terminal).
+TEST(TerminalGlyphs, ACursorReportOfTwoColumnsRepaintsInNarrowForms) {
+  struct Case {
+    const char* Answer;
+    char32_t Corner, Up;
+  } cases[] = {{"\x1b[?3;4R", U'\u250C', U'^'}, {"\x1b[?3;3;1R", U'\u2554', U'\u25B2'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.Answer)));
+    testing_support::TempDir dir;
+    WriteFile(dir.File("TELIX.FON"), MakeDirectory(30, true));
+    PtyOptions options;
+    options.Args = {"/NS"};
+    options.ShellScreen = testing_support::ShellLines;
+    auto s = StartProgram(dir.Path().string(), options);
+    ASSERT_TRUE(s);
+    // Asked within the first screen, which the list's showing proves is out.
+    ASSERT_NE(s->Output().find("\x1b[?6n"), std::string::npos) << "no cursor position request";
+    EXPECT_EQ(s->Output().find("\x1b[6n"), std::string::npos) << "DSR 6's answer reads as a key";
+    s->Send(c.Answer);
+    s->Send("\x1b[B");
+    ASSERT_TRUE(s->WaitFor([&](const VtermScreen& v) {
+      return CursorEntry(v) == 2 && v.CellAt(3, 1).Glyph == c.Corner && v.CellAt(6, 66).Glyph == c.Up;
+    })) << "corner " << int(s->Screen().CellAt(3, 1).Glyph) << ", cursor on " << CursorEntry(s->Screen());
+    EXPECT_EQ(s->Screen().CellAt(3, 2).Glyph, c.Corner == U'\u250C' ? U'\u2500' : U'\u2550');
+    EXPECT_EQ(Cells(s->Screen(), 7, 3, 14), "  2 Board 14");
+    ASSERT_TRUE(WaitIdle(*s));
+    s->Send("\x1b");
+    ASSERT_TRUE(s->WaitForText("You are about to exit"));
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit(), 0);
+    testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
+  }
+}
 
 }  // namespace

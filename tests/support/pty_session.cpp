@@ -59,6 +59,9 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   env["TERM"] = "xterm-256color";
   env.erase("COLORTERM");
   env.erase("NO_COLOR");
+  env.erase("DIALSHIFT_COLORS");
+  // The glyphs follow the locale: a UTF-8 one unless the test names another.
+  env["LC_ALL"] = "C.UTF-8";
   for (const auto& [name, value] : options.Env) {
     if (value) env[name] = *value;
     else env.erase(name);

@@ -22,7 +22,8 @@ namespace testing_support {
 struct PtyOptions {
   std::vector<std::string> Args;  // after the program's name
   // Changes to the environment the test runs in: a value sets, nullopt removes.
-  // TERM is xterm-256color unless set here.
+  // TERM is xterm-256color and LC_ALL C.UTF-8 unless set here; COLORTERM, NO_COLOR
+  // and DIALSHIFT_COLORS are unset.
   std::map<std::string, std::optional<std::string>> Env;
   std::string Cwd;  // empty: the test's own
   int Rows = 25, Cols = 80;

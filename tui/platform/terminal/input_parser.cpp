@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tui/platform/cp437.h"
+#include "tui/platform/screen_cell.h"
 
 namespace tui::platform {
 
@@ -169,7 +170,7 @@ InputParser::Step InputParser::ParseOne(std::string_view s, bool expired) {
   }
   InputEvent event = InputEvent::Char(b);
   if (b == 0x7F || b == 0x08) event = InputEvent::Char(8);   // Backspace, either way terminals send it
-  else if (b == 0x0A || b == 0x0D) event = InputEvent::Char(13);
+  else if (b == 0x0D) event = InputEvent::Char(13);  // Enter; 10 stays Ctrl+J, which no terminal sends for it
   else if (b == 0x00) event = InputEvent::Extended(3);        // Ctrl+2 / Ctrl+Space
   return {Outcome::Event, 1, event};
 }
@@ -179,6 +180,7 @@ InputParser::Step InputParser::ParseEscape(std::string_view s, bool expired) {
   const auto next = static_cast<std::uint8_t>(s[1]);
   if (next == '[') return ParseCsi(s, expired);
   if (next == 'O') return ParseSs3(s, expired);
+  if (HeldEsc(next)) return {Outcome::Event, 1, InputEvent::Char(Esc)};
   if (next == ']' || next == '_' || next == '^') {
     // A string sequence (a terminal's report): up to BEL or ESC backslash.
     for (std::size_t i = 2; i < s.size() && i < LongestSequence; ++i) {
@@ -194,12 +196,18 @@ InputParser::Step InputParser::ParseEscape(std::string_view s, bool expired) {
   return {Outcome::Swallowed, 2, {}};
 }
 
+bool InputParser::HeldEsc(std::uint8_t next) const {
+  // Esc [ and Esc O start the keys' own sequences, under screen too.
+  return escThenKey_ == EscThenKey::IsTwoKeys && next >= 0x20 && next <= 0x7F;  // printable, or DEL
+}
+
 InputParser::Step InputParser::ParseSs3(std::string_view s, bool expired) {
   // ESC O alone is Alt+O once the delay has passed.
   std::size_t i = 2;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;  // old xterm: ESC O 5 A
   if (i >= s.size()) {
     if (!expired) return {};
+    if (s.size() == 2 && escThenKey_ == EscThenKey::IsTwoKeys) return {Outcome::Event, 1, InputEvent::Char(Esc)};
     if (s.size() == 2) return {Outcome::Event, 2, InputEvent::Extended(AltScan('O'))};
     return {Outcome::Swallowed, s.size(), {}};
   }
@@ -226,6 +234,7 @@ InputParser::Step InputParser::ParseSs3(std::string_view s, bool expired) {
 }
 
 InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
+  if (s.size() < 3 && expired && escThenKey_ == EscThenKey::IsTwoKeys) return {Outcome::Event, 1, InputEvent::Char(Esc)};
   if (s.size() < 3) return expired ? Step{Outcome::Swallowed, s.size(), {}} : Step{};
   if (s[2] == '[') {  // Linux console F1..F5: CSI [ A .. CSI [ E
     if (s.size() < 4) return expired ? Step{Outcome::Swallowed, s.size(), {}} : Step{};
@@ -265,6 +274,9 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
     if (p.Count < 3) return {Outcome::Swallowed, used, {}};
     return MouseReport(p.At(0, 0), p.At(1, 1), p.At(2, 1), final == 'm', used);
   }
+  // DECXCPR's answer, CSI ? row ; col R (xterm adds the page: CSI ? row ; col ; 1 R).
+  if (marker == '?' && final == 'R' && !hasIntermediate && p.Count >= 2 && p.At(0, -1) > 0 && p.At(1, -1) > 0)
+    return {Outcome::Event, used, InputEvent::CursorAt(p.At(0, 1), p.At(1, 1))};
   if (marker != 0 || hasIntermediate) return {Outcome::Swallowed, used, {}};
   if (final == 'M' && p.Count == 3) {  // urxvt mouse: CSI b;x;y M with b + 32
     const int code = p.At(0, 32) - 32;
@@ -297,7 +309,7 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
 
 InputParser::Step InputParser::MouseReport(int code, int x, int y, bool release, std::size_t used) {
   if (code < 0 || (code & 128)) return {Outcome::Swallowed, used, {}};  // the extra buttons
-  const int row = std::clamp(y, 1, 25), col = std::clamp(x, 1, 80);
+  const int row = std::clamp(y, 1, ScreenRows), col = std::clamp(x, 1, ScreenCols);
   if (code & 64) {
     // The wheel: a notch has no release, and the buttons held stay held. A wheel
     // report with the motion bit is no wheel a terminal sends.

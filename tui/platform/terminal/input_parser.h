@@ -19,7 +19,8 @@
 // (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
 // (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y). In both, the wheel
 // is button 64 (a notch up) and 65 (a notch down); the horizontal wheel (66, 67)
-// and the extra buttons (128 and up) are swallowed.
+// and the extra buttons (128 and up) are swallowed. The answer to a cursor position
+// request (DECXCPR, CSI ? row ; col R) is an event of its own.
 #pragma once
 
 #include <chrono>
@@ -31,11 +32,11 @@
 namespace tui::platform {
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Mouse };
+  enum class Kind : std::uint8_t { Key, Mouse, CursorReport };
   Kind Type = Kind::Key;
   std::uint8_t Ch = 0;       // a key's character code; 0 for an extended key
   std::uint8_t Scan = 0;     // an extended key's scan code
-  int Row = 1, Col = 1;      // a mouse report's text cell, within 25 x 80
+  int Row = 1, Col = 1;      // a mouse report's text cell, within 25 x 80; a cursor report's place
   std::uint16_t Buttons = 0; // bit 0 left, bit 1 right, bit 2 middle; 0 when released
   std::int8_t Wheel = 0;     // a wheel report: -1 a notch up (away from the user), +1 down
 
@@ -48,8 +49,16 @@ struct InputEvent {
   static InputEvent WheelAt(int row, int col, std::uint16_t buttons, std::int8_t notch) {
     return {Kind::Mouse, 0, 0, row, col, buttons, notch};
   }
+  // Where the terminal says its cursor is, 1-based, unclamped.
+  static InputEvent CursorAt(int row, int col) { return {Kind::CursorReport, 0, 0, row, col, 0, 0}; }
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
+
+// How Esc and the printable key that follows it in the same burst read. GNU screen,
+// with the mouse on, holds a lone Esc until the next key and sends the two together:
+// there they are two keys (Esc, then "q"), never Alt and the key. Elsewhere they are
+// the Alt form of the key, as terminals send Alt+key.
+enum class EscThenKey : std::uint8_t { IsAlt, IsTwoKeys };
 
 class InputParser {
  public:
@@ -57,7 +66,8 @@ class InputParser {
   using TimePoint = Clock::time_point;
 
   static constexpr std::chrono::milliseconds DefaultEscDelay{25};
-  explicit InputParser(std::chrono::milliseconds escDelay = DefaultEscDelay) : escDelay_(escDelay) {}
+  explicit InputParser(std::chrono::milliseconds escDelay = DefaultEscDelay, EscThenKey escThenKey = EscThenKey::IsAlt)
+      : escDelay_(escDelay), escThenKey_(escThenKey) {}
 
   // Bytes read from the terminal at time Now.
   void Push(std::string_view bytes, TimePoint now);
@@ -69,6 +79,8 @@ class InputParser {
   std::optional<TimePoint> EscDeadline() const;
   // Whether bytes are held that have not yet become events.
   bool Pending() const { return start_ < buffer_.size(); }
+
+  std::chrono::milliseconds EscDelay() const { return escDelay_; }
 
   // The Esc delay the environment asks for: ESCDELAY in milliseconds when set, else 25.
   static std::chrono::milliseconds EscDelayFromEnvironment();
@@ -84,9 +96,12 @@ class InputParser {
   Step ParseEscape(std::string_view s, bool expired);
   Step ParseCsi(std::string_view s, bool expired);
   Step ParseSs3(std::string_view s, bool expired);
+  // Whether Esc and Next, read together, are the two keys.
+  bool HeldEsc(std::uint8_t next) const;
   Step MouseReport(int code, int x, int y, bool release, std::size_t used);
 
   std::chrono::milliseconds escDelay_;
+  EscThenKey escThenKey_;
   std::string buffer_;
   std::size_t start_ = 0;     // bytes before this are taken
   TimePoint lastPush_{};      // when the last byte arrived

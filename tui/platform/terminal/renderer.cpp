@@ -75,6 +75,37 @@ void Renderer::Invalidate() {
   positionKnown_ = false;
   penKnown_ = false;
   cursorVisibilityKnown_ = false;
+  setKnown_ = false;
+}
+
+void Renderer::SetEncoding(GlyphEncoding encoding) {
+  encoding_ = std::move(encoding);
+  Invalidate();
+}
+
+void Renderer::AppendGlyph(std::string& out, const EncodedGlyph& glyph) {
+  if (encoding_.Designates() && (!setKnown_ || decActive_ != glyph.DecGraphics)) {
+    out += glyph.DecGraphics ? std::string_view(DecGraphicsSet) : encoding_.TextSet();
+    decActive_ = glyph.DecGraphics;
+    setKnown_ = true;
+  }
+  out += glyph.View();
+}
+
+std::string Renderer::Probe(const CellBuffer& cells, int row, int col, std::uint8_t code) {
+  std::string out;
+  positionKnown_ = false;  // an absolute move, which needs no cells
+  MoveTo(out, row, col, cells);
+  SetPen(out, ScreenCell{}.Attr);
+  AppendGlyph(out, encoding_.Of(code));
+  for (int c = col; c <= col + 1 && c <= ScreenCols; ++c) {
+    // Shown as what the grid does not hold there, so the next frame paints it.
+    const auto index = static_cast<std::size_t>(CellBuffer::Index(row, c));
+    front_[index] = cells.Cells()[index];
+    front_[index].Attr ^= 0xFF;
+  }
+  positionKnown_ = false;
+  return out;
 }
 
 std::string Renderer::Clear() {
@@ -208,10 +239,12 @@ void Renderer::MoveTo(std::string& out, int row, int col, const CellBuffer& cell
       for (int c = col_; c < col && cheap; ++c) {
         const ScreenCell shown = front_[CellBuffer::Index(row, c)];
         const ScreenCell wanted = cells.At(row, c);
-        const std::string_view glyph = Cp437ToUtf8(shown.Ch);
-        cheap = frontValid_ && shown == wanted && shown.Attr == pen_ && glyph.size() == 1 &&
+        const EncodedGlyph& glyph = encoding_.Of(shown.Ch);
+        // Reprinted only in the set G0 holds now.
+        const bool sameSet = !encoding_.Designates() || (setKnown_ && glyph.DecGraphics == decActive_);
+        cheap = frontValid_ && shown == wanted && shown.Attr == pen_ && glyph.Size == 1 && sameSet &&
                 !(mode_ == ColourMode::Monochrome && MonoLookOf(shown.Attr).Hidden);
-        reprint += glyph;
+        reprint += glyph.View();
       }
       if (cheap) consider(reprint);
     }
@@ -246,7 +279,7 @@ void Renderer::RenderOnto(std::string& out, const CellBuffer& cells, const Curso
       MoveTo(out, row, col, cells);
       SetPen(out, cell.Attr);
       const bool hidden = mode_ == ColourMode::Monochrome && MonoLookOf(cell.Attr).Hidden;
-      out += hidden ? std::string_view(" ") : Cp437ToUtf8(cell.Ch);
+      AppendGlyph(out, encoding_.Of(hidden ? static_cast<std::uint8_t>(' ') : cell.Ch));
       front_[static_cast<std::size_t>(index)] = cell;
       if (col == ScreenCols) positionKnown_ = false;
       else ++col_;

@@ -4,15 +4,18 @@
 // Render, produces the bytes that bring the terminal to the new grid: only the cells
 // that changed, with the cheapest cursor move between runs of them, and each cell's
 // colours in the terminal's colour mode. It does no I/O, so a whole frame is one
-// string the caller writes in one go. Every glyph goes out as UTF-8 of its code page
-// 437 symbol; no byte below 32 ever goes out outside an escape sequence.
+// string the caller writes in one go. Every glyph goes out as its GlyphEncoding says
+// (UTF-8 of its code page 437 symbol unless told otherwise), with the G0 designation
+// it needs; no byte below 32 ever goes out outside an escape sequence.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tui/platform/platform.h"
+#include "tui/platform/terminal/glyph_encoding.h"
 
 namespace tui::platform {
 
@@ -61,7 +64,8 @@ struct CursorState {
 
 class Renderer {
  public:
-  explicit Renderer(ColourMode mode) : mode_(mode) {}
+  explicit Renderer(ColourMode mode, GlyphEncoding encoding = GlyphEncoding::Utf8())
+      : mode_(mode), encoding_(std::move(encoding)) {}
 
   // Forget what the terminal shows: the next Render paints every cell and sets
   // colours and cursor from scratch.
@@ -83,14 +87,28 @@ class Renderer {
   void RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor);
 
   ColourMode Mode() const { return mode_; }
+  const GlyphEncoding& Encoding() const { return encoding_; }
+  // Glyphs in another encoding from now on; the next Render paints everything.
+  void SetEncoding(GlyphEncoding encoding);
+
+  // For asking where the terminal's cursor goes after one glyph: a move to (Row, Col)
+  // and the glyph Code in the pen of attribute 7. The cell, and the one after it where
+  // a wide glyph would spill, differ from Cells from then on, so the next Render
+  // paints them again.
+  std::string Probe(const CellBuffer& cells, int row, int col, std::uint8_t code);
 
  private:
   void MoveTo(std::string& out, int row, int col, const CellBuffer& cells);
   void SetPen(std::string& out, std::uint8_t attr);
   void AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to);
   void AppendFullPen(std::string& out, std::uint8_t attr);
+  void AppendGlyph(std::string& out, const EncodedGlyph& glyph);
 
   ColourMode mode_;
+  GlyphEncoding encoding_;
+  // Whether G0 holds DEC special graphics now; unknown after Invalidate.
+  bool decActive_ = false;
+  bool setKnown_ = false;
   int rows_ = ScreenRows;
   std::array<ScreenCell, ScreenCellCount> front_{};
   bool frontValid_ = false;

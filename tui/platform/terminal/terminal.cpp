@@ -29,6 +29,16 @@ using namespace std::chrono_literals;
 // The program's screens all end by row 24, so a terminal of 24 rows shows them whole.
 constexpr int FewestRows = ScreenRows - 1;
 
+// The width probe: a double line of the main frame's top edge, where its first frame
+// shows the same glyph.
+constexpr int ProbeRow = 3, ProbeCol = 2;
+constexpr std::uint8_t ProbeGlyph = 0xCD;
+// DECXCPR: answered as CSI ? row ; col R, which tells no key apart; DSR 6's answer
+// (CSI row ; col R) is also F3 with modifiers.
+constexpr char CursorPositionRequest[] = "\x1b[?6n";
+// How long the end waits for an answer still to come, beyond the Esc delay.
+constexpr auto ReportPatience = std::chrono::milliseconds(100);
+
 timespec MonotonicTime(std::chrono::steady_clock::time_point when) {
   // The steady clock is CLOCK_MONOTONIC.
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
@@ -113,9 +123,10 @@ Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
     : fd_(fd),
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
       words_(std::move(words)),
-      renderer_(caps_.Colours),
-      parser_(InputParser::EscDelayFromEnvironment()) {
-  InstallSignalHandlers(fd_, saved, CrashReset(caps_));
+      renderer_(caps_.Colours, GlyphEncoding::FromLocale(caps_.LinuxConsole)),
+      parser_(InputParser::EscDelayFromEnvironment(), caps_.HoldsLoneEsc ? EscThenKey::IsTwoKeys : EscThenKey::IsAlt) {
+  // A crash may come while G0 holds the line-drawing set.
+  InstallSignalHandlers(fd_, saved, AsciiSet + CrashReset(caps_));
   rawMode_.emplace(fd_, saved);
 
   speaker_ = OpenSpeaker();
@@ -179,6 +190,14 @@ void Terminal::AppendFrame(std::string& out, std::string_view before) {
   const std::size_t body = out.size();
   out += before;
   renderer_.RenderOnto(out, screen_, cursor_);
+  // After the first frame, inside it: the width probe, and the two cells it drew
+  // and the cursor put right again at once.
+  if (out.size() != body && !restored_) {
+    if (const std::string probe = WidthProbe(); !probe.empty()) {
+      out += probe;
+      renderer_.RenderOnto(out, screen_, cursor_);
+    }
+  }
   // The frame goes out in one write, whole between the marks; no frame, no marks.
   if (out.size() == body) out.resize(start);
   else if (caps_.SynchronizedUpdates) out += FrameEnd;
@@ -222,6 +241,28 @@ void Terminal::CheckSize() {
     pendingScreen_ += notice;
   }
   tooSmall_ = small;
+}
+
+std::string Terminal::WidthProbe() {
+  // Only UTF-8 sends glyphs whose width the terminal may take as two; the first
+  // screen goes out without waiting for the answer.
+  // Asked where the terminal is of the xterm kind, which answers it.
+  if (widthAsked_ || tooSmall_ || !caps_.AlternateScreen || renderer_.Encoding().Charset() != LocaleCharset::Utf8 ||
+      renderer_.Encoding().Narrow())
+    return "";
+  widthAsked_ = true;
+  probeCol_ = ProbeCol;
+  return renderer_.Probe(screen_, ProbeRow, ProbeCol, ProbeGlyph) + CursorPositionRequest;
+}
+
+void Terminal::TakeCursorReport(const InputEvent& report) {
+  if (probeCol_ == 0) return;
+  const bool wide = report.Row == ProbeRow && report.Col == probeCol_ + 2;
+  probeCol_ = 0;
+  if (!wide) return;
+  // The frames broke: every glyph again, the ambiguous ones in narrow forms.
+  renderer_.SetEncoding(GlyphEncoding::Utf8Narrow());
+  pendingScreen_ += renderer_.Clear();
 }
 
 // --- Input -----------------------------------------------------------------
@@ -289,17 +330,35 @@ void Terminal::ReadAvailable() {
   }
 }
 
-void Terminal::TakeEvents() {
+bool Terminal::TakeEvents() {
+  bool stopTyped = false;
   while (auto event = parser_.Take(Clock::now())) {
-    if (event->Type == InputEvent::Kind::Key || mouseOn_) input_.Add(*event);
+    if (event->Type == InputEvent::Kind::CursorReport) {
+      TakeCursorReport(*event);
+    } else if (event->Type == InputEvent::Kind::Key && event->Ch == 26) {
+      RaiseTerminalStop();
+      stopTyped = true;
+    } else if (event->Type == InputEvent::Kind::Key || mouseOn_) {
+      input_.Add(*event);
+    }
   }
+  return stopTyped;
+}
+
+void Terminal::RaiseTerminalStop() {
+  // To the foreground job, as the terminal sends it: a shell waits for all of its
+  // processes to stop. Where the stop was ignored from the start (no job control),
+  // nothing happens, as with the terminal's own Ctrl+Z.
+  const pid_t group = tcgetpgrp(fd_);
+  kill(group > 0 ? -group : 0, SIGTSTP);
 }
 
 void Terminal::Service() {
   ActOnSignals();
   ReadAvailable();
   ActOnSignals();
-  TakeEvents();
+  // A stop typed is acted on at once, as a signal is at this point.
+  if (TakeEvents()) ActOnSignals();
 }
 
 bool Terminal::NothingNew(bool maySleep) {
@@ -472,6 +531,7 @@ std::string Terminal::GiveBack() {
     if (!tooSmall_) out += renderer_.Render(screen_, CursorState{cursor_.Row, cursor_.Col, false});
     out += "\x1b[" + std::to_string(std::min(cursor_.Row, renderer_.Rows())) + ';' + std::to_string(cursor_.Col) + 'H';
   }
+  if (renderer_.Encoding().Designates()) out += AsciiSet;
   out += GiveBackScreen(caps_, mouseOn_, sentUnderline_.has_value());
   renderer_.Invalidate();
   return out;
@@ -479,8 +539,20 @@ std::string Terminal::GiveBack() {
 
 void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
 
+// An answer still on its way would reach the shell as typed text: it is waited for
+// a little (and what comes with it dropped, as keys typed ahead are).
+void Terminal::AwaitCursorReport() {
+  const auto until = Clock::now() + ReportPatience + parser_.EscDelay();
+  while (probeCol_ != 0 && Clock::now() < until && !StopSignal()) {
+    PollInput(fd_, MillisecondsUntil(until));
+    ReadAvailable();
+    TakeEvents();
+  }
+}
+
 void Terminal::Restore() {
   if (restored_) return;
+  AwaitCursorReport();
   restored_ = true;
   // A screen taken but not yet shown goes out first, so what follows is right.
   std::string out = std::exchange(pendingScreen_, {});
@@ -488,7 +560,7 @@ void Terminal::Restore() {
   // before the shell's comes back.
   if (caps_.AlternateScreen && !tooSmall_) AppendFrame(out, "");
   out += GiveBack();
-  if (caps_.AlternateScreen && !closingLine_.empty()) out += Cp437TextToUtf8(closingLine_) + "\r\n";
+  if (caps_.AlternateScreen && !closingLine_.empty()) out += renderer_.Encoding().Text(closingLine_) + "\r\n";
   WriteAll(out);
   rawMode_->Restore();
   RemoveSignalHandlers();
@@ -506,7 +578,7 @@ void Terminal::RunTimeError(int code, std::string_view report) {
   Restore();
   // The report may name a path: shown glyph by glyph, as the screen shows it, so no
   // byte of it reaches the terminal as a control.
-  std::string text = PrintableUtf8(report) + '\n';
+  std::string text = renderer_.Encoding().Text(Utf8ToCp437(report, '?')) + '\n';
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   std::exit(code);
 }

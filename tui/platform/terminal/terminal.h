@@ -86,7 +86,15 @@ class Terminal final : public Platform {
   void Service();
   void ActOnSignals();
   void ReadAvailable();
-  void TakeEvents();
+  // True when Ctrl+Z was among the events.
+  bool TakeEvents();
+  // Raw mode reads Ctrl+Z as a byte: raise the stop the terminal would have raised.
+  void RaiseTerminalStop();
+  // Where the cursor went after one glyph, to tell the terminal's width of the
+  // ambiguous glyphs: asked after the first frame, answered whenever it comes.
+  std::string WidthProbe();
+  void TakeCursorReport(const InputEvent& report);
+  void AwaitCursorReport();
   // An input query found nothing new: send the pending frame as the pacer says; on
   // the second such query in a row, sleep until something happens, if MaySleep.
   // True when it slept.
@@ -132,6 +140,8 @@ class Terminal final : public Platform {
   std::string pendingControl_;  // mode changes that go out with the next flush
   FramePacer pacer_;
   bool tooSmall_ = false;
+  bool widthAsked_ = false;  // the probe went out after the first frame
+  int probeCol_ = 0;          // the probe's column while its answer is awaited, else 0
 
   InputParser parser_;
   InputQueue input_;

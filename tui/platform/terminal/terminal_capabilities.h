@@ -19,6 +19,7 @@ struct TerminalEnvironment {
   std::string ColorTerm;  // COLORTERM
   std::string NoColor;    // NO_COLOR: any value but "" asks for no colour
   int TerminfoColours = -1;  // "colors" of TERM's terminfo entry; -1 when unknown
+  std::string ColourChoice;  // DIALSHIFT_COLORS: "16", "256" or "24bit" choose the colours
 
   static TerminalEnvironment FromProcess();
 };
@@ -38,6 +39,11 @@ struct TerminalCapabilities {
   // The terminal parses DEC private modes it does not know and ignores them, so the
   // synchronized-update marks (mode 2026) can go around every frame.
   bool SynchronizedUpdates = true;
+  // GNU screen holds a lone Esc until the next key and sends the two together.
+  bool HoldsLoneEsc = false;
+  // The Linux console, which shows code page 437 bytes as its font's glyphs only
+  // after ESC ( U.
+  bool LinuxConsole = false;
 
   int VideoMode() const { return Monochrome ? VideoModeMonochrome : VideoModeColour80; }
 
