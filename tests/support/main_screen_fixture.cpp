@@ -5,7 +5,9 @@
 
 #include "editor/commands.h"
 #include "editor/entry_list.h"
+#include "editor/find.h"
 #include "editor/main_screen.h"
+#include "editor/order_history.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/text.h"
@@ -17,6 +19,8 @@ using editor::ListView;
 
 void MainScreenTest::TearDown() {
   editor::MainBar.reset();
+  editor::History.Clear();
+  editor::LastFindText.clear();
   for (auto& entry : Directory.Entries) entry.reset();
   Directory.Count = 0;
   ListView = {};
@@ -45,6 +49,8 @@ void MainScreenTest::Open(int count, bool mouse) {
   }
   Directory.Count = static_cast<std::int16_t>(count);
   ListView = {};
+  editor::History.Clear();
+  editor::LastFindText.clear();
   ListView.VisibleRows = static_cast<std::int16_t>(count < 18 ? count : 18);
   ListView.HighlightAttr = editor::BarAttr;
   editor::DrawPage(1);
@@ -58,6 +64,8 @@ void MainScreenTest::Place(int top, int cursor, bool carrying) {
   ListView.CursorLine = static_cast<std::int16_t>(cursor);
   ListView.Carrying = carrying;
   ListView.HighlightAttr = carrying ? editor::CarryAttr : editor::BarAttr;
+  // An entry carried is one picked up here.
+  if (carrying) editor::NoteCarryBegun();
   editor::DrawPage(ListView.TopLine);
   editor::DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
   ExpectListConsistent();

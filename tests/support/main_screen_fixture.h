@@ -8,10 +8,12 @@
 
 #include "editor/directory_file.h"
 #include "support/kit_fixture.h"
+#include "support/watching_host.h"
 
 namespace testing_support {
 
-class MainScreenTest : public KitTest {
+// The host lets a test look at the screen while a box waits for its key.
+class MainScreenTest : public KitFixture<WatchingHost> {
  protected:
   void TearDown() override;
 
