@@ -230,7 +230,7 @@ TEST_F(CommandsTest, KeysWithoutACommandChangeNothing) {
   const std::string before = host.RowText(12);
   for (const tui::KeyCode& key :
        {tui::KeyCode{}, tui::KeyCode(1, '\0'), tui::KeyCode(" "), tui::KeyCode("a"),
-        tui::KeyCode("22"), tui::ExtendedKey(27), tui::ExtendedKey(tui::scan::F3),
+        tui::KeyCode("22"), tui::ExtendedKey(27), tui::ExtendedKey(tui::scan::F4),
         tui::ExtendedKey(tui::scan::Left), tui::KeyCode("\t")}) {
     editor::DispatchKey(key);
   }

@@ -1,5 +1,6 @@
 #include "support/main_screen_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -146,7 +147,9 @@ void MainScreenTest::ExpectListConsistent() const {
     const std::uint8_t attr =
         n == v.CursorLine ? static_cast<std::uint8_t>(v.HighlightAttr) : editor::ListAttr;
     const std::string text = ListRowText(row);
-    const std::string name(Directory.Entries[static_cast<std::size_t>(n)]->Name());
+    // A NUL byte shows as a blank cell.
+    std::string name(Directory.Entries[static_cast<std::size_t>(n)]->Name());
+    std::replace(name.begin(), name.end(), '\0', ' ');
     ASSERT_EQ(text.substr(1, 3), tui::IntToText(n, 3)) << "row " << row;
     ASSERT_EQ(text.substr(5, 25), name) << "row " << row;
     ASSERT_EQ(host.AttrAt(row, 2), attr) << "row " << row;
