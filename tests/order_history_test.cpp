@@ -40,6 +40,11 @@ class OrderHistoryTest : public testing_support::MainScreenTest {
     host.PushChar(CtrlY);
     RunScript();
   }
+
+ public:
+  // For the scripts of the tables below.
+  void Keys(std::initializer_list<tui::KeyCode> keys) { PushKeys(keys); }
+  testing_support::WatchingHost& Host() { return host; }
 };
 
 // One change of the order, made from a page and a cursor, and where undo puts the
@@ -47,7 +52,7 @@ class OrderHistoryTest : public testing_support::MainScreenTest {
 struct Step {
   const char* name;
   int count, top, cursor;
-  std::function<void(testing_support::WatchingHost&)> make;
+  std::function<void(OrderHistoryTest&)> make;
   int undoCursor, undoTop;
 };
 
@@ -64,7 +69,7 @@ TEST_P(UndoRedoTest, UndoPutsTheOrderAndCursorBackAndRedoDoesTheStepAgain) {
     if (s.count == 100) editor::MoveEntry(2, 60);
     Place(s.top, s.cursor);
     const std::vector<int> before = Order();
-    s.make(host);
+    s.make(*this);
     RunScript();
     const std::vector<int> after = Order();
     const int cursorAfter = ListView.CursorLine, topAfter = ListView.TopLine;
@@ -101,16 +106,6 @@ TEST_P(UndoRedoTest, UndoPutsTheOrderAndCursorBackAndRedoDoesTheStepAgain) {
   }
 }
 
-void Keys(testing_support::WatchingHost& host, std::initializer_list<tui::KeyCode> keys) {
-  for (const tui::KeyCode& key : keys) {
-    if (key.size() == 2) {
-      host.PushExtended(static_cast<std::uint8_t>(key[1]));
-    } else {
-      host.PushChar(static_cast<std::uint8_t>(key[0]));
-    }
-  }
-}
-
 tui::KeyCode Ext(std::uint8_t scan) { return tui::ExtendedKey(scan); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,43 +113,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Picked up at 5, carried four lines down and one up, dropped at 8.
         Step{"KeyCarry", 30, 1, 5,
-             [](auto& host) { Keys(host, {"\r", Ext(Down), Ext(Down), "2", Ext(Down), Ext(tui::scan::Up), "\r"}); },
+             [](OrderHistoryTest& t) { t.Keys({"\r", Ext(Down), Ext(Down), "2", Ext(Down), Ext(tui::scan::Up), "\r"}); },
              5, 1},
         // Carried a page down and to the end of the list, one carry however far.
         Step{"KeyCarryAcrossPages", 100, 1, 3,
-             [](auto& host) { Keys(host, {"\r", Ext(tui::scan::PgDn), Ext(tui::scan::CtrlEnd), "\r"}); }, 3, 3},
+             [](OrderHistoryTest& t) { t.Keys({"\r", Ext(tui::scan::PgDn), Ext(tui::scan::CtrlEnd), "\r"}); }, 3, 3},
         // Entry 3 pressed, dragged to the row of entry 10, released.
         Step{"MouseDrag", 30, 1, 1,
-             [](auto& host) {
-               host.PushMouse(8, 20, LeftButton);
-               host.PushMouse(15, 20, LeftButton, 3);
-               host.PushMouse(15, 20, 0);
+             [](OrderHistoryTest& t) {
+               t.Host().PushMouse(8, 20, LeftButton);
+               t.Host().PushMouse(15, 20, LeftButton, 3);
+               t.Host().PushMouse(15, 20, 0);
              },
              3, 1},
         // Entry 40 picked up with Enter, the thumb dragged to the end of the track,
         // and Enter: one step from 40 to 100.
         Step{"ThumbDragWhileCarrying", 100, 30, 40,
-             [](auto& host) {
-               host.PushChar('\r');
-               const int thumbRow = editor::ScrollBarPos(40) + 6;
-               host.PushMouse(thumbRow, 66, LeftButton);
-               host.PushMouse(22, 66, LeftButton, 2);
-               host.PushMouse(22, 66, 0);
-               host.PushChar('\r');
+             [](OrderHistoryTest& t) {
+               t.Keys({"\r"});
+               t.Host().PushMouse(editor::ScrollBarPos(40) + 6, 66, LeftButton);  // the thumb
+               t.Host().PushMouse(22, 66, LeftButton, 2);
+               t.Host().PushMouse(22, 66, 0);
+               t.Keys({"\r"});
              },
              40, 40},
         // The sorts: undo puts the cursor on the entry it was on, where GoToLine
         // brings it from the first page.
-        Step{"SortByName", 100, 30, 40, [](auto& host) { host.PushExtended(tui::scan::F5); }, 40, 40},
-        Step{"SortByLastOn", 100, 30, 40, [](auto& host) { host.PushExtended(tui::scan::F6); }, 40, 40},
-        Step{"SortByTimes", 100, 30, 40, [](auto& host) { host.PushExtended(tui::scan::F7); }, 40, 40},
-        Step{"SortButton", 100, 1, 12, [](auto& host) { host.PushChar('t'); }, 12, 1}),
+        Step{"SortByName", 100, 30, 40, [](OrderHistoryTest& t) { t.Keys({Ext(tui::scan::F5)}); }, 40, 40},
+        Step{"SortByLastOn", 100, 30, 40, [](OrderHistoryTest& t) { t.Keys({Ext(tui::scan::F6)}); }, 40, 40},
+        Step{"SortByTimes", 100, 30, 40, [](OrderHistoryTest& t) { t.Keys({Ext(tui::scan::F7)}); }, 40, 40},
+        Step{"SortButton", 100, 1, 12, [](OrderHistoryTest& t) { t.Keys({"t"}); }, 12, 1}),
     [](const ::testing::TestParamInfo<Step>& info) { return std::string(info.param.name); });
 
 TEST_F(OrderHistoryTest, UndoWhileCarryingPutsTheEntryBackAndEndsTheCarry) {
   Open(30);
   Place(1, 5);
-  Keys(host, {"\r", Ext(Down), Ext(Down), Ext(Down)});
+  Keys({"\r", Ext(Down), Ext(Down), Ext(Down)});
   RunScript();
   ASSERT_EQ(Order(), MovedOrder(5, 8));
   host.SpeakerLog.clear();
@@ -177,24 +171,24 @@ TEST_F(OrderHistoryTest, UndoWhileCarryingPutsTheEntryBackAndEndsTheCarry) {
 TEST_F(OrderHistoryTest, ANewChangeAfterAnUndoDropsTheRedoSteps) {
   struct Case {
     const char* name;
-    std::function<void(testing_support::WatchingHost&)> change;
+    std::function<void(OrderHistoryTest&)> change;
     bool redoKept;
   } cases[] = {
-      {"a carry", [](auto& host) { Keys(host, {Ext(Down), "\r", Ext(Down), "\r"}); }, false},
-      {"a sort", [](auto& host) { host.PushExtended(tui::scan::F5); }, false},
-      {"a carry taken back by undo", [](auto& host) { Keys(host, {"\r", Ext(Down), {static_cast<char>(Backspace)}}); },
+      {"a carry", [](OrderHistoryTest& t) { t.Keys({Ext(Down), "\r", Ext(Down), "\r"}); }, false},
+      {"a sort", [](OrderHistoryTest& t) { t.Keys({Ext(tui::scan::F5)}); }, false},
+      {"a carry taken back by undo", [](OrderHistoryTest& t) { t.Keys({"\r", Ext(Down), {static_cast<char>(Backspace)}}); },
        false},
       // Picked up and put back where it was: no change, so the redo step stays.
-      {"a carry that moved nothing", [](auto& host) { Keys(host, {"\r", {static_cast<char>(Backspace)}}); }, true},
-      {"a sort that changed nothing", [](auto& host) { host.PushExtended(tui::scan::F6); }, true},
+      {"a carry that moved nothing", [](OrderHistoryTest& t) { t.Keys({"\r", {static_cast<char>(Backspace)}}); }, true},
+      {"a sort that changed nothing", [](OrderHistoryTest& t) { t.Keys({Ext(tui::scan::F6)}); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open(20);
     Place(1, 3);
-    Keys(host, {"\r", Ext(Down), Ext(Down), "\r"});  // 3 to 5
+    Keys({"\r", Ext(Down), Ext(Down), "\r"});  // 3 to 5
     Undo();
-    c.change(host);
+    c.change(*this);
     RunScript();
     const std::vector<int> changed = Order();
     host.SpeakerLog.clear();
@@ -217,7 +211,7 @@ TEST_F(OrderHistoryTest, ANewChangeAfterAnUndoDropsTheRedoSteps) {
 TEST_F(OrderHistoryTest, AMouseDragDropsTheKeyCarryAndBothAreSteps) {
   Open(30);
   Place(1, 2);
-  Keys(host, {"\r", Ext(Down), Ext(Down)});  // 2 carried to 4
+  Keys({"\r", Ext(Down), Ext(Down)});  // 2 carried to 4
   host.PushMouse(15, 20, LeftButton);        // entry 10 pressed: 4 stays where it is
   host.PushMouse(7, 20, LeftButton, 2);      // and 10 dragged to 2
   host.PushMouse(7, 20, 0);
@@ -238,7 +232,7 @@ TEST_F(OrderHistoryTest, AMouseDragDropsTheKeyCarryAndBothAreSteps) {
 TEST_F(OrderHistoryTest, ASortWhileCarryingIsTwoSteps) {
   Open(30);
   Place(1, 3);
-  Keys(host, {"\r", Ext(Down), Ext(Down), Ext(tui::scan::F5)});
+  Keys({"\r", Ext(Down), Ext(Down), Ext(tui::scan::F5)});
   RunScript();
   Undo();
   EXPECT_EQ(Order(), MovedOrder(3, 5)) << "the sort undone: the carry's order";
@@ -252,7 +246,7 @@ TEST_F(OrderHistoryTest, ASortWhileCarryingIsTwoSteps) {
 TEST_F(OrderHistoryTest, WithSoundOffUndoAndRedoAreSilent) {
   Open(20);
   tui::SoundOn = false;
-  Keys(host, {"\r", Ext(Down), "\r", {static_cast<char>(Backspace)}, {static_cast<char>(CtrlY)}});
+  Keys({"\r", Ext(Down), "\r", {static_cast<char>(Backspace)}, {static_cast<char>(CtrlY)}});
   RunScript();
   EXPECT_EQ(Order(), MovedOrder(1, 2));
   EXPECT_TRUE(host.SpeakerLog.empty());

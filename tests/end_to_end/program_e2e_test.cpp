@@ -234,6 +234,17 @@ class ProgramTest : public ::testing::Test {
     ExpectGivenBack(s, "Thanks for using the Dialshift from Quillbyte!");
   }
 
+  // Entry 1 picked up with Enter, carried down three lines, dropped at place 4, and
+  // Order changed to match.
+  void CarryEntryOneToFour(PtySession& s, std::vector<std::string>& order) const {
+    SendAndWait(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
+    for (int row = 7; row <= 9; ++row)
+      SendAndWait(s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
+    SendAndWait(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
+    MoveEntry(order, 1, 4);
+    WaitForScreen(s, MainScreen(order, path, 4, BarAttr));
+  }
+
   testing_support::TempDir dir;
   std::string original;
   std::string path;
@@ -248,13 +259,7 @@ TEST_F(ProgramTest, CarriesEntriesWithKeysAndMouseAndSavesThatOrder) {
   EXPECT_FALSE(s->Screen().CursorVisible());
   EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags reported";
 
-  // Entry 1 picked up with Enter, carried down three lines, dropped at place 4.
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
-  for (int row = 7; row <= 9; ++row)
-    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
-  MoveEntry(order, 1, 4);
-  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+  CarryEntryOneToFour(*s, order);
 
   // Entry 3 pressed with the mouse, dragged to the row of entry 7, released there.
   SendAndWait(*s, "\x1b[<0;20;8M", [](const VtermScreen& v) { return v.GlyphOn(8, 2, U'►', 5); }, "press");
@@ -335,12 +340,7 @@ TEST_F(ProgramTest, ASortByMistakeIsUndoneAndTheHandOrderSaved) {
   WaitForScreen(*s, MainScreen(order, path, 1, BarAttr));
 
   // Entry 1 carried to place 4 by hand.
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
-  for (int row = 7; row <= 9; ++row)
-    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
-  MoveEntry(order, 1, 4);
-  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+  CarryEntryOneToFour(*s, order);
 
   // F5 by mistake, then Backspace (the DEL byte terminals send): the hand order is
   // back, the cursor on the entry it was on; the sort is redone and undone again.

@@ -72,6 +72,16 @@ void MainScreenTest::Place(int top, int cursor, bool carrying) {
   ExpectListConsistent();
 }
 
+void MainScreenTest::PushKeys(std::initializer_list<tui::KeyCode> keys) {
+  for (const tui::KeyCode& key : keys) {
+    if (key.size() == 2) {
+      host.PushExtended(static_cast<std::uint8_t>(key[1]));
+    } else {
+      host.PushChar(static_cast<std::uint8_t>(key[0]));
+    }
+  }
+}
+
 void MainScreenTest::RunPass() {
   editor::MainBar->Run();
   editor::DispatchKey(editor::KeyForButton(editor::MainBar->Result));

@@ -3,12 +3,14 @@
 // that read the order of the entries, the cues sounded and the list on the screen.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "editor/directory_file.h"
 #include "support/kit_fixture.h"
 #include "support/watching_host.h"
+#include "tui/keyboard.h"
 
 namespace testing_support {
 
@@ -22,6 +24,10 @@ class MainScreenTest : public KitFixture<WatchingHost> {
   void Open(int count, bool mouse = true);
   // Sets the page and the cursor as the commands could have left them, and redraws.
   void Place(int top, int cursor, bool carrying = false);
+
+  // Puts keys in the script: a two-character KeyCode as an extended key, any other
+  // as its one character.
+  void PushKeys(std::initializer_list<tui::KeyCode> keys);
 
   // Runs passes of the main loop until the script is used up, checking the list
   // after each pass.
