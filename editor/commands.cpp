@@ -1,7 +1,6 @@
 #include "editor/commands.h"
 
 #include <utility>
-#include <vector>
 
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
@@ -109,7 +108,7 @@ void SortCommand(SortOrder order) {
   // A carry ends where the entry is; the sort that follows is a step of its own.
   if (ListView.Carrying) NoteCarryEnded();
   const int cursorBefore = ListView.CursorLine;
-  const std::vector<const DialEntry*> before = TableOrder();
+  const auto before = TableOrder();
   SortEntries(order);
   NoteSort(before, cursorBefore);
   // A carried entry is dropped where the sort puts it, without a cue.
