@@ -1,12 +1,15 @@
 // The cost of carrying: the longest move (entry 1 to entry 999, 998 exchanges and a
 // page redraw), one carried step with its scroll, and a mouse drag that redraws the
-// page for each row the pointer crosses. Runs on the headless platform, sound off.
+// page for each row the pointer crosses; and the memory the history of undo takes
+// per step. Runs on the headless platform, sound off.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "editor/commands.h"
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
 #include "editor/main_screen.h"
+#include "editor/order_history.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/platform/testing/headless.h"
@@ -90,6 +93,40 @@ void BM_ListDragAcrossThePage(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 17);  // rows crossed, a page redraw each
 }
 BENCHMARK(BM_ListDragAcrossThePage);
+
+// What the history of undo holds per step, as the heap counts it: a thousand carries
+// and then a hundred sorts of the 999 entries, each a step, with the heap's bytes in
+// use read before and after (the vector's spare room included).
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_HistoryMemoryPerStep(benchmark::State& state) {
+  MainScreen screen(999);
+  constexpr int Carries = 1000, Sorts = 100;
+  double perCarry = 0, perSort = 0;
+  for (auto _ : state) {
+    editor::History = editor::OrderHistory{};
+    const std::size_t start = HeapInUse();
+    for (int i = 0; i < Carries; ++i) {
+      editor::DispatchKey("\r");
+      editor::DispatchKey(tui::ExtendedKey(i % 2 ? tui::scan::Up : tui::scan::Down));
+      editor::DispatchKey("\r");
+    }
+    const std::size_t carried = HeapInUse();
+    const std::size_t steps = editor::History.Size();
+    const std::uint8_t sorts[] = {tui::scan::F5, tui::scan::F7};
+    for (int i = 0; i < Sorts; ++i) editor::DispatchKey(tui::ExtendedKey(sorts[i % 2]));
+    const std::size_t sorted = HeapInUse();
+    if (steps != Carries || editor::History.Size() != Carries + Sorts) {
+      state.SkipWithError("not one step per change");
+      return;
+    }
+    perCarry = static_cast<double>(carried - start) / Carries;
+    perSort = static_cast<double>(sorted - carried) / Sorts;
+  }
+  state.counters["bytes_per_carry_step"] = perCarry;
+  state.counters["bytes_per_sort_step_999"] = perSort;
+}
+BENCHMARK(BM_HistoryMemoryPerStep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 //   for the program with 999 entries (and the demo directory), for the floor (a
 //   program that only paints one screen of about 3 KB and waits) and for minicom;
 // - a sort by each key on 999 entries, from the key to the last byte written,
-//   beside a page down on the same list;
+//   beside a page down on the same list; the undo of a sort and a find that goes
+//   round the list, the same way;
 // - the bytes written for a cursor step, a page down and a sort;
 // - wake-ups and processor time while idle and while a mouse button is held
 //   still on the list, and the pace of the auto-repeat of a held arrow and of an
@@ -310,6 +311,73 @@ void BM_SortAgainstPageDown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortAgainstPageDown)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- Undo of a sort and a find round the list, against a page down -----------
+
+void BM_UndoAndFindAgainstPageDown(benchmark::State& state) {
+  const std::string pageDown = "\x1b[6~", sortByName = "\x1b[15~", backspace = "\x7f", f3 = "\x1bOR";
+  std::vector<double> undoPages, undos, findPages, finds;
+  const int rounds = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Run run(FullDirectory);
+    // Entry 1 alone holds the text looked for.
+    std::string file = DirectoryOf(FullDirectory);
+    demo::PutField(file, demo::HeaderSize, 25, "Zz Needle Zz", '\0');
+    std::ofstream(run.Dir() / "TELIX.FON", std::ios::binary) << file;
+    if (run.StartDialshift() < 0) {
+      state.SkipWithError("the main screen did not come up");
+      return;
+    }
+    const auto at = [](int line) {
+      return [line](const VtermScreen& v) {
+        return TopEntry(v) == line && CursorEntry(v) == line && !v.ScreenContains("Please Wait");
+      };
+    };
+    // A page down, then a sort, then its undo: the page the sort left comes back.
+    for (int round = 0; round < rounds; ++round) {
+      const int line = 1 + 18 * (round + 1);
+      const double page = run.KeyToLastByte(pageDown, at(line));
+      const double sorted = run.KeyToLastByte(sortByName, at(1));
+      const double undo = run.KeyToLastByte(backspace, at(line));
+      if (page < 0 || sorted < 0 || undo < 0) {
+        state.SkipWithError("a key did not show its effect");
+        return;
+      }
+      undoPages.push_back(page);
+      undos.push_back(undo);
+    }
+    // The text asked for once, from the second page: the search goes round to entry 1.
+    bool asked = run.KeyToLastByte(pageDown, at(1 + 18 * (rounds + 1))) >= 0 &&
+                 run.KeyToLastByte("\x06", [](const VtermScreen& v) { return v.ScreenContains("Find:"); }) >= 0;
+    const std::string text = "needle";
+    for (std::size_t i = 1; asked && i <= text.size(); ++i) {
+      const std::string shown = "Find: " + text.substr(0, i);
+      asked = run.KeyToLastByte(text.substr(i - 1, 1), [&shown](const VtermScreen& v) { return v.ScreenContains(shown); }) >= 0;
+    }
+    if (!asked || run.KeyToLastByte("\r", at(1)) < 0) {
+      state.SkipWithError("the find box did not answer");
+      return;
+    }
+    // A page down, then F3 from entry 19: through the 980 entries after it, round to entry 1.
+    for (int round = 0; round < rounds; ++round) {
+      const double page = run.KeyToLastByte(pageDown, at(19));
+      const double find = run.KeyToLastByte(f3, at(1));
+      if (page < 0 || find < 0) {
+        state.SkipWithError("a key did not show its effect");
+        return;
+      }
+      findPages.push_back(page);
+      finds.push_back(find);
+    }
+  }
+  state.counters["undo_pgdn_ms"] = Median(undoPages);
+  state.counters["undo_sort_ms"] = Median(undos);
+  state.counters["undo_sort_vs_pgdn"] = Median(undos) / Median(undoPages);
+  state.counters["find_pgdn_ms"] = Median(findPages);
+  state.counters["find_wrap_ms"] = Median(finds);
+  state.counters["find_wrap_vs_pgdn"] = Median(finds) / Median(findPages);
+}
+BENCHMARK(BM_UndoAndFindAgainstPageDown)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // --- Bytes per command -------------------------------------------------------
 

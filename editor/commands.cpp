@@ -4,8 +4,10 @@
 
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
+#include "editor/find.h"
 #include "editor/help_and_exit.h"
 #include "editor/main_screen.h"
+#include "editor/order_history.h"
 #include "tui/globals.h"
 #include "tui/text.h"
 
@@ -14,6 +16,9 @@ namespace editor {
 namespace {
 
 using tui::ExtendedKey;
+
+// Control keys as one-character KeyCodes: Backspace (also Ctrl+H), Ctrl+F, Ctrl+Y.
+constexpr std::uint8_t BackspaceKey = 8, CtrlF = 6, CtrlY = 25;
 
 // The cursor and page fields are 16-bit; every value stored here lies in 1..Count.
 void SetCursor(int n) { ListView.CursorLine = static_cast<std::int16_t>(n); }
@@ -82,6 +87,11 @@ void DispatchKey(const tui::KeyCode& key) {
   if (key == ExtendedKey(tui::scan::F2)) ToggleSound();
   // "?" too, for the terminals that keep F1 for their own manual.
   if (key == ExtendedKey(tui::scan::F1) || key == tui::KeyCode(1, '?')) ShowHelp();
+  // Undo, redo and find: keys the table above leaves without a command.
+  if (key == tui::CharKey(BackspaceKey) || key == ExtendedKey(tui::scan::AltBackspace)) UndoCommand();
+  if (key == tui::CharKey(CtrlY)) RedoCommand();
+  if (key == tui::CharKey(CtrlF)) FindCommand();
+  if (key == ExtendedKey(tui::scan::F3)) FindNextCommand();
 }
 
 void SwapEntries(int a, int b) {
@@ -96,7 +106,12 @@ void MoveEntry(int from, int to) {
 }
 
 void SortCommand(SortOrder order) {
+  // A carry ends where the entry is; the sort that follows is a step of its own.
+  if (ListView.Carrying) NoteCarryEnded();
+  const int cursorBefore = ListView.CursorLine;
+  const auto before = TableOrder();
   SortEntries(order);
+  NoteSort(before, cursorBefore);
   // A carried entry is dropped where the sort puts it, without a cue.
   SetCursor(1);
   SetTop(1);
@@ -109,6 +124,11 @@ void ToggleCarry() {
   PlayCue(ListView.Carrying ? CueFall : CueRise);
   ListView.Carrying = !ListView.Carrying;
   ListView.HighlightAttr = ListView.Carrying ? CarryAttr : BarAttr;
+  if (ListView.Carrying) {
+    NoteCarryBegun();
+  } else {
+    NoteCarryEnded();
+  }
   DrawCursorLine();
 }
 

@@ -7,6 +7,7 @@
 #include "editor/directory_file.h"
 #include "editor/entry_list.h"
 #include "editor/help_and_exit.h"
+#include "editor/order_history.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/speaker.h"
@@ -214,8 +215,10 @@ bool MainButtonBar::HandleEvent(tui::KeyCode& key) {
 void MainButtonBar::DragListEntry() {
   int heldRow = Mouse.Row;
   // An entry carried from the keyboard stays where it is, dropped without a cue.
+  if (ListView.Carrying) NoteCarryEnded();
   DrawEntryLine(ListAttr, ListView.CursorLine);
   SetCursor(EntryOnRow(heldRow));
+  NoteCarryBegun();
   DrawEntryLine(CarryAttr, ListView.CursorLine);
   PlayCue(CueRise);
   ListView.Carrying = true;
@@ -242,6 +245,7 @@ void MainButtonBar::DragListEntry() {
   }
 
   PlayCue(CueFall);
+  NoteCarryEnded();
   DrawEntryLine(BarAttr, ListView.CursorLine);
   Key = tui::KeyCode(1, '\0');  // matches no command
   ListView.Carrying = false;

@@ -32,12 +32,6 @@ bool FieldBlank(std::string_view field) {
   return std::all_of(field.begin(), field.end(), [](char c) { return c == '\0' || c == ' '; });
 }
 
-// A byte of UpperName: NUL as a blank, a-z upper-cased, every other byte as it is.
-char UpperNameByte(char c) {
-  if (c == '\0') return ' ';
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // A sort key's bytes, at most 25, in a block of 32 with NULs after them: each key
 // is laid out in the block in fixed-size steps, without a loop over its bytes.
 struct KeyBlock {

@@ -17,6 +17,11 @@ void SortEntries(SortOrder order);
 // The notice box SortEntries shows while it works ("Name", "Last On", "Times On").
 void ShowSortNotice(SortOrder order);
 
+// A byte of UpperName: NUL as a blank, a-z upper-cased, every other byte as it is.
+inline char UpperNameByte(char c) {
+  if (c == '\0') return ' ';
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 // Name's 25 bytes with NUL as a blank and a-z upper-cased.
 tui::Text UpperName(const DialEntry& entry);
 // The byte string an entry sorts by, at most 25 bytes. For ByTimes it is the count as

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,7 @@ TEST_F(CommandsTest, KeysWithoutACommandChangeNothing) {
   const std::string before = host.RowText(12);
   for (const tui::KeyCode& key :
        {tui::KeyCode{}, tui::KeyCode(1, '\0'), tui::KeyCode(" "), tui::KeyCode("a"),
-        tui::KeyCode("22"), tui::ExtendedKey(27), tui::ExtendedKey(tui::scan::F3),
+        tui::KeyCode("22"), tui::ExtendedKey(27), tui::ExtendedKey(tui::scan::F4),
         tui::ExtendedKey(tui::scan::Left), tui::KeyCode("\t"), tui::KeyCode("\n")}) {
     editor::DispatchKey(key);
   }
@@ -256,6 +258,151 @@ TEST_F(CommandsTest, GoToLineBringsTheEntryOntoThePageWithoutDrawing) {
     EXPECT_EQ(host.RowText(6), before);
     TearDown();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The order a user expects, step by step: a carried entry goes wherever the cursor
+// goes, a sort gives its order of the keys, and undo and redo walk back and forth
+// over whole orders remembered before and after each change.
+class ReferenceModel {
+ public:
+  explicit ReferenceModel(int count) : count_(count) {
+    for (int k = 1; k <= count; ++k) order.push_back(k);
+  }
+
+  // The cursor moved to Cursor, the carried entry with it.
+  void Moved(int cursor) {
+    if (carrying) {
+      const int entry = order[static_cast<std::size_t>(this->cursor - 1)];
+      order.erase(order.begin() + (this->cursor - 1));
+      order.insert(order.begin() + (cursor - 1), entry);
+    }
+    this->cursor = cursor;
+  }
+  void PickUpOrDrop() {
+    if (carrying) {
+      Drop();
+    } else {
+      carrying = true;
+      pickUp_ = {order, cursor};
+    }
+  }
+  // The fixture's entry K is "BBS <count + 1 - K>", called K times, all on the same
+  // date: by name K descending; by date (names then descending) K ascending; by
+  // times K descending.
+  void Sorted(std::uint8_t scan) {
+    if (carrying) Drop();
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    if (scan != tui::scan::F6) std::reverse(sorted.begin(), sorted.end());
+    Change({order, cursor}, {sorted, 1});
+  }
+  void Undo() {
+    if (carrying) {
+      // The carry is taken back whole; a carry that moved its entry was a change.
+      if (order != pickUp_.Order) undone_.clear();
+      Restore(pickUp_);
+      return;
+    }
+    if (done_.empty()) return;
+    undone_.push_back(done_.back());
+    done_.pop_back();
+    Restore(undone_.back().Before);
+  }
+  void Redo() {
+    if (carrying || undone_.empty()) return;
+    done_.push_back(undone_.back());
+    undone_.pop_back();
+    Restore(done_.back().After);
+  }
+  // Where GoToLine puts the top of the page for the cursor it places.
+  int TopFor(int top) const {
+    if (cursor < top) return cursor;
+    if (cursor > top + 17) return std::min(cursor, std::max(count_ - 17, 1));
+    return top;
+  }
+
+  std::vector<int> order;
+  int cursor = 1;
+  bool carrying = false;
+
+ private:
+  struct State {
+    std::vector<int> Order;
+    int Cursor = 1;
+  };
+  struct Change_ {
+    State Before, After;
+  };
+  void Drop() {
+    carrying = false;
+    if (order != pickUp_.Order) Change(pickUp_, {order, cursor});
+  }
+  void Change(const State& before, const State& after) {
+    order = after.Order;
+    cursor = after.Cursor;
+    if (before.Order == after.Order) return;
+    done_.push_back({before, after});
+    undone_.clear();
+  }
+  void Restore(const State& state) {
+    order = state.Order;
+    cursor = state.Cursor;
+    carrying = false;
+  }
+
+  int count_;
+  State pickUp_;
+  std::vector<Change_> done_, undone_;
+};
+
+// Several hundred keys at random, undo and redo among them: after every key the
+// program's order, cursor and carrying agree with the model, and its screen with
+// its state.
+TEST_F(CommandsTest, RandomKeysWithUndoAndRedoAgreeWithTheReferenceModel) {
+  constexpr int Count = 45;
+  Open(Count);
+  tui::SoundOn = false;
+  ReferenceModel model(Count);
+  const tui::KeyCode moves[] = {Ext(Down), Ext(Up), Ext(PgDn), Ext(PgUp), Ext(CtrlPgDn), Ext(CtrlPgUp),
+                                Ext(Home), Ext(End), Ext(CtrlHome), Ext(CtrlEnd), "2", "8"};
+  const std::uint8_t sorts[] = {tui::scan::F5, tui::scan::F6, tui::scan::F7};
+  std::mt19937 random(2024);
+  int undos = 0, redos = 0;
+  for (int i = 0; i < 600; ++i) {
+    const unsigned pick = random() % 20;
+    const int top = ListView.TopLine;
+    if (pick < 9) {
+      editor::DispatchKey(moves[random() % std::size(moves)]);
+      model.Moved(ListView.CursorLine);
+    } else if (pick < 12) {
+      editor::DispatchKey("\r");
+      model.PickUpOrDrop();
+    } else if (pick < 13) {
+      const std::uint8_t scan = sorts[random() % std::size(sorts)];
+      editor::DispatchKey(Ext(scan));
+      model.Sorted(scan);
+    } else if (pick < 17) {
+      editor::DispatchKey(random() % 2 ? tui::KeyCode(1, '\b') : Ext(tui::scan::AltBackspace));
+      model.Undo();
+      EXPECT_EQ(ListView.TopLine, model.TopFor(top)) << "key " << i;
+      ++undos;
+    } else {
+      editor::DispatchKey(tui::KeyCode(1, '\x19'));
+      model.Redo();
+      EXPECT_EQ(ListView.TopLine, model.TopFor(top)) << "key " << i;
+      ++redos;
+    }
+    ASSERT_EQ(Order(), model.order) << "key " << i;
+    ASSERT_EQ(ListView.CursorLine, model.cursor) << "key " << i;
+    ASSERT_EQ(ListView.Carrying, model.carrying) << "key " << i;
+    ExpectListConsistent();
+  }
+  EXPECT_GT(undos, 100);
+  EXPECT_GT(redos, 50);
 }
 
 }  // namespace

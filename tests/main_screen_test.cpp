@@ -467,11 +467,7 @@ TEST_F(MainScreenTest, TabAndLeftWrapAroundTheButtons) {
                {"\t", 9},                                   {tui::ExtendedKey(tui::scan::Down), 9},
                {tui::ExtendedKey(tui::scan::Up), 9}};
   for (const auto& s : steps) {
-    if (s.key.size() == 2) {
-      host.PushExtended(static_cast<std::uint8_t>(s.key[1]));
-    } else {
-      host.PushChar(static_cast<std::uint8_t>(s.key[0]));
-    }
+    PushKeys({s.key});
     RunPass();
     EXPECT_EQ(MainBar->Result, 0);
     for (int row : {5, 9, 11, 13, 17, 21})

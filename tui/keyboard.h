@@ -13,7 +13,7 @@ using KeyCode = std::string;
 
 // Scan codes the system uses.
 namespace scan {
-inline constexpr std::uint8_t ShiftTab = 15;
+inline constexpr std::uint8_t AltBackspace = 14, ShiftTab = 15;
 inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65,
                               F8 = 66, F9 = 67, F10 = 68;
 inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,

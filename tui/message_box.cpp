@@ -9,32 +9,14 @@
 #include "tui/mouse.h"
 #include "tui/pointer_hidden.h"
 #include "tui/screen.h"
+#include "tui/screen_kept.h"
 
 namespace tui {
 
 namespace {
 
-constexpr std::uint8_t BoxAttr = 0x6F;   // frame and interior: bright white on brown
-constexpr std::uint8_t TextAttr = 0x6E;  // text lines: yellow on brown
 constexpr int MaxLabelLength = 40;
-constexpr int ButtonGap = 3;             // the shadow's cell and two blanks
-
-// Saves the screen and CurrentAttr when the box opens and puts both back however it
-// is left: CurrentAttr first, then the screen, with the pointer hidden.
-class ScreenKept {
- public:
-  ScreenKept() : attr_(CurrentAttr) { PushScreen(); }
-  ~ScreenKept() {
-    CurrentAttr = attr_;
-    PointerHidden hidden;
-    PopScreen();
-  }
-  ScreenKept(const ScreenKept&) = delete;
-  ScreenKept& operator=(const ScreenKept&) = delete;
-
- private:
-  std::uint8_t attr_;
-};
+constexpr int ButtonGap = 3;  // the shadow's cell and two blanks
 
 }  // namespace
 
@@ -46,9 +28,15 @@ Text PadLabel(std::string_view s) {
 }
 
 std::int16_t MessageBox(std::string_view text, std::string_view choices) {
+  std::vector<Text> lines;
+  for (int j = 1; j <= CountParts(text, ';'); ++j) lines.push_back(NthPart(text, j, ';'));
+  return MessageBoxOfLines(lines, choices);
+}
+
+std::int16_t MessageBoxOfLines(const std::vector<Text>& lines, std::string_view choices) {
   ScreenKept kept;
   // The buttons' shadows and the cells a pressed button blanks take the box's brown.
-  CurrentAttr = TextAttr;
+  CurrentAttr = MessageTextAttr;
 
   const std::string_view choiceList = IsBlank(choices) ? std::string_view(" ~OK ") : choices;
   const int n = std::min(CountParts(choiceList, ';'), MaxChoices);
@@ -59,10 +47,9 @@ std::int16_t MessageBox(std::string_view text, std::string_view choices) {
     buttonsWidth += static_cast<int>(labels.back().size()) + ButtonGap;
   }
 
-  const int m = CountParts(text, ';');
+  const int m = static_cast<int>(lines.size());
   int textWidth = 0;
-  for (int j = 1; j <= m; ++j)
-    textWidth = std::max(textWidth, static_cast<int>(PadLabel(NthPart(text, j, ';')).size()));
+  for (const Text& line : lines) textWidth = std::max(textWidth, static_cast<int>(PadLabel(line).size()));
 
   const int width = MaxLong(textWidth + 4, buttonsWidth + 4);
   const int height = m + 5;
@@ -72,8 +59,8 @@ std::int16_t MessageBox(std::string_view text, std::string_view choices) {
   ButtonBar bar;
   {
     PointerHidden hidden;
-    DrawBox(top, left, height, width, BoxAttr, BoxAttr, BoxStyles[2], SoundOn, true, true);
-    for (int j = 1; j <= m; ++j) CentreWrite(top + j, 1, 79, TextAttr, NthPart(text, j, ';'));
+    DrawBox(top, left, height, width, MessageBoxAttr, MessageBoxAttr, BoxStyles[2], SoundOn, true, true);
+    for (int j = 1; j <= m; ++j) CentreWrite(top + j, 1, 79, MessageTextAttr, lines[static_cast<std::size_t>(j - 1)]);
     const int buttonRow = top + m + 2;
     int col = 40 - buttonsWidth / 2;
     for (const Text& label : labels) {

@@ -43,7 +43,7 @@ TEST(CommandLineNoTerminalTest, HelpAndVersionNeedNoTerminal) {
     const auto run = RunDetached(Program, {help});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: dialshift [/MONO] [/NS] [/NM] [DIRECTORY | FILE]\n", 0), 0u) << run.Out;
-    for (const char* part : {"--list", "--sort ORDER", "/NM", "F5, F6, F7", "man dialshift",
+    for (const char* part : {"--list", "--sort ORDER", "/NM", "F5, F6, F7", "Backspace", "Ctrl+Y", "Ctrl+F", "F3", "man dialshift",
                              "/usr/share/doc/dialshift/README.md", "Examples:"})
       EXPECT_NE(run.Out.find(part), std::string::npos) << part;
     EXPECT_FALSE(HasControlBytes(run.Out)) << "no escape codes";

@@ -20,6 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
+#include "tools/demo_directory.h"
 #include "tui/platform/cp437.h"
 
 namespace {
@@ -233,6 +234,17 @@ class ProgramTest : public ::testing::Test {
     ExpectGivenBack(s, "Thanks for using the Dialshift from Quillbyte!");
   }
 
+  // Entry 1 picked up with Enter, carried down three lines, dropped at place 4, and
+  // Order changed to match.
+  void CarryEntryOneToFour(PtySession& s, std::vector<std::string>& order) const {
+    SendAndWait(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
+    for (int row = 7; row <= 9; ++row)
+      SendAndWait(s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
+    SendAndWait(s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
+    MoveEntry(order, 1, 4);
+    WaitForScreen(s, MainScreen(order, path, 4, BarAttr));
+  }
+
   testing_support::TempDir dir;
   std::string original;
   std::string path;
@@ -247,13 +259,7 @@ TEST_F(ProgramTest, CarriesEntriesWithKeysAndMouseAndSavesThatOrder) {
   EXPECT_FALSE(s->Screen().CursorVisible());
   EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags reported";
 
-  // Entry 1 picked up with Enter, carried down three lines, dropped at place 4.
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(6, 2, U'►', 5); }, "Enter");
-  for (int row = 7; row <= 9; ++row)
-    SendAndWait(*s, "\x1b[B", [row](const VtermScreen& v) { return v.GlyphOn(row, 2, U'►', 5); }, "Down");
-  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.GlyphOn(9, 2, U' ', 4); }, "Enter");
-  MoveEntry(order, 1, 4);
-  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+  CarryEntryOneToFour(*s, order);
 
   // Entry 3 pressed with the mouse, dragged to the row of entry 7, released there.
   SendAndWait(*s, "\x1b[<0;20;8M", [](const VtermScreen& v) { return v.GlyphOn(8, 2, U'►', 5); }, "press");
@@ -325,6 +331,84 @@ TEST_F(ProgramTest, SortsByNameAndSavesTheSortedOrder) {
   std::sort(savedRecords.begin(), savedRecords.end());
   EXPECT_TRUE(savedRecords == before) << "the saved records are not the original ones";
   EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+}
+
+TEST_F(ProgramTest, ASortByMistakeIsUndoneAndTheHandOrderSaved) {
+  auto s = Start();
+  ASSERT_TRUE(s);
+  std::vector<std::string> order = Records(original);
+  WaitForScreen(*s, MainScreen(order, path, 1, BarAttr));
+
+  // Entry 1 carried to place 4 by hand.
+  CarryEntryOneToFour(*s, order);
+
+  // F5 by mistake, then Backspace (the DEL byte terminals send): the hand order is
+  // back, the cursor on the entry it was on; the sort is redone and undone again.
+  const auto sorted = [](const VtermScreen& v) {
+    return !v.ScreenContains("Please Wait") && program_run::CursorEntry(v) == 1 && v.GlyphOn(6, 2, U' ', 4);
+  };
+  SendAndWait(*s, "\x1b[15~", sorted, "F5");
+  s->Send("\x7f");
+  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+  SendAndWait(*s, "\x19", [](const VtermScreen& v) { return program_run::CursorEntry(v) == 1; }, "Ctrl+Y");
+  s->Send("\x1b\x7f");  // Alt+Backspace
+  WaitForScreen(*s, MainScreen(order, path, 4, BarAttr));
+
+  SaveAndLeave(*s);
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.substr(0, HeaderSize), original.substr(0, HeaderSize));
+  EXPECT_TRUE(Records(saved) == order) << "the saved order is not the hand order";
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+}
+
+TEST_F(ProgramTest, FindsAnEntryInNineHundredNinetyNine) {
+  std::string file = demo::MakeDirectoryOf(999);
+  for (int place : {300, 700})
+    demo::PutField(file, HeaderSize + static_cast<std::size_t>(place - 1) * EntrySize, 25, "Zz Needle " + std::to_string(place), '\0');
+  int holders = 0;
+  for (const std::string& record : Records(file))
+    if (NameKey(record).find("NEEDLE") != std::string::npos) ++holders;
+  ASSERT_EQ(holders, 2);
+  testing_support::WriteFile(dir.Path() / "TELIX.FON", file);
+  auto s = Start();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return program_run::CursorEntry(v) == 1 && v.ScreenContains("Exit"); },
+                         Patience));
+  const auto onNeedle = [](int place) {
+    return [place](const VtermScreen& v) {
+      return !v.ScreenContains("Find:") && program_run::CursorEntry(v) == place &&
+             program_run::Cells(v, *program_run::CursorRow(v), 7, 19) == "Zz Needle " + std::to_string(place);
+    };
+  };
+
+  // Ctrl+F, the text typed one key at a time as the field shows it, and Enter.
+  SendAndWait(*s, "\x06", [](const VtermScreen& v) { return v.ScreenContains("Find:"); }, "Ctrl+F");
+  const std::string text = "nEEdle";
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    const std::string typed = "Find: " + text.substr(0, i);
+    SendAndWait(*s, text.substr(i - 1, 1), [&typed](const VtermScreen& v) { return v.ScreenContains(typed); },
+                "a character");
+  }
+  SendAndWait(*s, "\r", onNeedle(300), "Enter");
+  EXPECT_EQ(program_run::TopEntry(s->Screen()), 300);
+  // F3 goes on to the next one, and round past the end to the first again.
+  SendAndWait(*s, "\x1bOR", onNeedle(700), "F3");
+  SendAndWait(*s, "\x1bOR", onNeedle(300), "F3 again");
+
+  // A text nobody holds is said so.
+  SendAndWait(*s, "\x06", [](const VtermScreen& v) { return v.ScreenContains("Find:"); }, "Ctrl+F");
+  for (const std::string typed : {"Find: %", "Find: %%"})
+    SendAndWait(*s, "%", [&typed](const VtermScreen& v) { return v.ScreenContains(typed); }, "%");
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return v.ScreenContains("No entry holds %%."); }, "Enter");
+  SendAndWait(*s, "\r", [](const VtermScreen& v) { return !v.ScreenContains("No entry holds"); }, "OK");
+  EXPECT_EQ(program_run::CursorEntry(s->Screen()), 300);
+
+  // Quit without saving: the file as it was.
+  SendAndWait(*s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit the Dialshift"); },
+              "Esc");
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(Patience), 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.FON"), file);
 }
 
 TEST_F(ProgramTest, AnEntryHeldBelowTheListGoesOnDownWithNoMoreReports) {

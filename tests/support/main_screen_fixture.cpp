@@ -1,11 +1,14 @@
 #include "support/main_screen_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "editor/commands.h"
 #include "editor/entry_list.h"
+#include "editor/find.h"
 #include "editor/main_screen.h"
+#include "editor/order_history.h"
 #include "tui/globals.h"
 #include "tui/mouse.h"
 #include "tui/text.h"
@@ -17,6 +20,8 @@ using editor::ListView;
 
 void MainScreenTest::TearDown() {
   editor::MainBar.reset();
+  editor::History.Clear();
+  editor::LastFindText.clear();
   for (auto& entry : Directory.Entries) entry.reset();
   Directory.Count = 0;
   ListView = {};
@@ -45,6 +50,8 @@ void MainScreenTest::Open(int count, bool mouse) {
   }
   Directory.Count = static_cast<std::int16_t>(count);
   ListView = {};
+  editor::History.Clear();
+  editor::LastFindText.clear();
   ListView.VisibleRows = static_cast<std::int16_t>(count < 18 ? count : 18);
   ListView.HighlightAttr = editor::BarAttr;
   editor::DrawPage(1);
@@ -58,9 +65,21 @@ void MainScreenTest::Place(int top, int cursor, bool carrying) {
   ListView.CursorLine = static_cast<std::int16_t>(cursor);
   ListView.Carrying = carrying;
   ListView.HighlightAttr = carrying ? editor::CarryAttr : editor::BarAttr;
+  // An entry carried is one picked up here.
+  if (carrying) editor::NoteCarryBegun();
   editor::DrawPage(ListView.TopLine);
   editor::DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
   ExpectListConsistent();
+}
+
+void MainScreenTest::PushKeys(std::initializer_list<tui::KeyCode> keys) {
+  for (const tui::KeyCode& key : keys) {
+    if (key.size() == 2) {
+      host.PushExtended(static_cast<std::uint8_t>(key[1]));
+    } else {
+      host.PushChar(static_cast<std::uint8_t>(key[0]));
+    }
+  }
 }
 
 void MainScreenTest::RunPass() {
@@ -138,7 +157,9 @@ void MainScreenTest::ExpectListConsistent() const {
     const std::uint8_t attr =
         n == v.CursorLine ? static_cast<std::uint8_t>(v.HighlightAttr) : editor::ListAttr;
     const std::string text = ListRowText(row);
-    const std::string name(Directory.Entries[static_cast<std::size_t>(n)]->Name());
+    // A NUL byte shows as a blank cell.
+    std::string name(Directory.Entries[static_cast<std::size_t>(n)]->Name());
+    std::replace(name.begin(), name.end(), '\0', ' ');
     ASSERT_EQ(text.substr(1, 3), tui::IntToText(n, 3)) << "row " << row;
     ASSERT_EQ(text.substr(5, 25), name) << "row " << row;
     ASSERT_EQ(host.AttrAt(row, 2), attr) << "row " << row;

@@ -3,15 +3,19 @@
 // that read the order of the entries, the cues sounded and the list on the screen.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "editor/directory_file.h"
 #include "support/kit_fixture.h"
+#include "support/watching_host.h"
+#include "tui/keyboard.h"
 
 namespace testing_support {
 
-class MainScreenTest : public KitTest {
+// The host lets a test look at the screen while a box waits for its key.
+class MainScreenTest : public KitFixture<WatchingHost> {
  protected:
   void TearDown() override;
 
@@ -20,6 +24,10 @@ class MainScreenTest : public KitTest {
   void Open(int count, bool mouse = true);
   // Sets the page and the cursor as the commands could have left them, and redraws.
   void Place(int top, int cursor, bool carrying = false);
+
+  // Puts keys in the script: a two-character KeyCode as an extended key, any other
+  // as its one character.
+  void PushKeys(std::initializer_list<tui::KeyCode> keys);
 
   // Runs passes of the main loop until the script is used up, checking the list
   // after each pass.
