@@ -14,11 +14,13 @@ TEST(TerminalCapabilities, FollowTheEnvironment) {
     TerminalEnvironment env;
     bool monochrome;
     ColourMode colours;
-    bool xtermLike;  // mouse reports, cursor shapes, the alternate screen, sync marks
+    bool xtermLike;  // mouse reports, cursor shapes, the alternate screen
+    bool syncMarks = xtermLike;
   } cases[] = {
       {{"xterm-256color", "", "", 256}, false, ColourMode::Indexed256, true},
       {{"xterm-256color", "", "", -1}, false, ColourMode::Indexed256, true},  // by its name alone
-      {{"st-256color", "", "", 256}, false, ColourMode::Indexed256, true},
+      {{"st-256color", "", "", 256}, false, ColourMode::Indexed256, true, false},  // st complains of the marks
+      {{"st", "", "", 8}, false, ColourMode::Indexed16, true, false},
       {{"xterm-direct", "", "", 16777216}, false, ColourMode::Indexed256, true},  // by terminfo alone
       {{"xterm", "", "", 8}, false, ColourMode::Indexed16, true},
       {{"xterm-256color", "truecolor", "", 256}, false, ColourMode::TrueColour, true},
@@ -43,7 +45,7 @@ TEST(TerminalCapabilities, FollowTheEnvironment) {
     EXPECT_EQ(caps.ReportsMice, c.xtermLike);
     EXPECT_EQ(caps.CursorShapes, c.xtermLike);
     EXPECT_EQ(caps.AlternateScreen, c.xtermLike);
-    EXPECT_EQ(caps.SynchronizedUpdates, c.xtermLike);
+    EXPECT_EQ(caps.SynchronizedUpdates, c.syncMarks);
   }
 }
 

@@ -4,6 +4,15 @@
 // clock, at most one every Interval, and a wait for input then ends in time for
 // the next frame. While nothing changes, a wait lasts until input comes.
 //
+// A terminal that is behind (a serial line, SSH over a poor link) shows a frame
+// long after it was sent, and a pty's output queue cannot tell: the terminal's
+// answer to a request for its attributes (DA, CSI c) can, since it comes only once
+// everything before the request has been shown. So once the terminal has answered
+// one request, a request follows each frame of the screen in motion, and no further
+// frame in motion goes out until its answer has come: the changes in between merge
+// into the next frame, which shows the latest state. A terminal that never answered
+// keeps the frame clock alone; a frame the user waits for never waits for an answer.
+//
 // The pacer does no I/O and reads no clock: the terminal gives it the time and
 // acts on its answers.
 #pragma once
@@ -25,15 +34,15 @@ class FramePacer {
   // query that did, which then sees the grid as it is now.
   bool DrawnSinceLastQuery(const CellBuffer& cells);
 
-  // Whether the frame clock lets a frame go out now.
-  bool Due(Clock::time_point now) const { return !lastFrame_ || now - *lastFrame_ >= Interval; }
+  // Whether a frame of the screen in motion may go out now: the frame clock lets
+  // it, and the terminal is not still showing the frame before.
+  bool Due(Clock::time_point now) const { return ClockAllows(now) && !HeldForAnswer(); }
   // Whether a pending frame goes out now: at once unless the screen is in motion,
-  // and in motion when the frame clock lets it.
-  bool SendNow(bool pending, bool moving, Clock::time_point now) const {
-    return pending && (!moving || Due(now));
-  }
-  // The moment the frame clock lets the next frame out, when it does not now.
-  Clock::time_point NextFrame(Clock::time_point now) const { return Due(now) ? now + Interval : *lastFrame_ + Interval; }
+  // and in motion when it is due.
+  bool SendNow(bool pending, bool moving, Clock::time_point now) const { return pending && (!moving || Due(now)); }
+  // The moment the next frame in motion may go out, when it may not now; none
+  // while it waits for the terminal's answer, which comes as input.
+  std::optional<Clock::time_point> NextFrame(Clock::time_point now) const;
   // A wait for input begins: when it must end for the next frame, or none, when
   // it may last until input comes. It ends for the next frame while one is pending
   // or the program keeps drawing. A loop that polls a held button may not have
@@ -43,12 +52,33 @@ class FramePacer {
   // A button went down or up: the held button's quiet is to be seen anew.
   void ButtonsChanged() { quietHold_ = false; }
 
-  void Sent(Clock::time_point now) { lastFrame_ = now; }
+  // A frame went out at Now, Moving when the screen is in motion. True when a
+  // request for the terminal's attributes is to follow it in the same write (and
+  // is then taken as sent).
+  bool Sent(Clock::time_point now, bool moving);
+  // A request went out that was not asked for by Sent (the one after the first
+  // screen, which tells whether the terminal answers at all).
+  void Asked() { awaitingAnswer_ = true; }
+  // The terminal answered a request: it has shown everything sent before it.
+  void Answered();
+  // The answer awaited is given up on: frames go by the clock alone until another
+  // answer comes.
+  void GiveUpAnswer() { awaitingAnswer_ = false; }
+  // Whether the terminal has answered a request and one is awaited now.
+  bool AwaitingAnswer() const { return answers_ && awaitingAnswer_; }
+  // Whether a request went out whose answer has not come, answered before or not.
+  bool RequestOutstanding() const { return awaitingAnswer_; }
+  bool Answers() const { return answers_; }
 
  private:
+  bool ClockAllows(Clock::time_point now) const { return !lastFrame_ || now - *lastFrame_ >= Interval; }
+  bool HeldForAnswer() const { return AwaitingAnswer(); }
+
   std::array<ScreenCell, ScreenCellCount> seen_{};  // the grid at the last query
   std::optional<Clock::time_point> lastFrame_;       // none before the first frame
   bool quietHold_ = false;  // the last wait with a button held found nothing to show
+  bool answers_ = false;         // the terminal has answered a request
+  bool awaitingAnswer_ = false;  // a request went out and its answer has not come
 };
 
 }  // namespace tui::platform

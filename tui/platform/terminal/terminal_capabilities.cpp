@@ -25,6 +25,8 @@ bool PlainTerminal(const std::string& term) {
          StartsWith(term, "vt220");
 }
 
+bool St(const std::string& term) { return term == "st" || StartsWith(term, "st-"); }
+
 bool NoColour(const TerminalEnvironment& environment) {
   return !environment.NoColor.empty() || PlainTerminal(environment.Term);
 }
@@ -63,7 +65,7 @@ TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environ
   caps.ReportsMice = xtermLike;
   caps.CursorShapes = xtermLike;
   caps.AlternateScreen = xtermLike;
-  caps.SynchronizedUpdates = xtermLike;
+  caps.SynchronizedUpdates = xtermLike && !St(term);
   return caps;
 }
 
