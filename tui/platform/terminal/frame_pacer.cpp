@@ -1,5 +1,7 @@
 #include "tui/platform/terminal/frame_pacer.h"
 
+#include <algorithm>
+
 namespace tui::platform {
 
 bool FramePacer::DrawnSinceLastQuery(const CellBuffer& cells) {
@@ -8,9 +10,22 @@ bool FramePacer::DrawnSinceLastQuery(const CellBuffer& cells) {
   return true;
 }
 
+bool FramePacer::Due(Clock::time_point now) {
+  if (!animationSince_) animationSince_ = now;
+  const auto from = AnimationShowsFrom();
+  return ClockAllows(now) && !HeldForAnswer() && (!from || now >= *from);
+}
+
+std::optional<FramePacer::Clock::time_point> FramePacer::AnimationShowsFrom() const {
+  if (!answers_ || lastFrameMoving_ || !animationSince_) return std::nullopt;
+  return *animationSince_ + answerDelay_;
+}
+
 std::optional<FramePacer::Clock::time_point> FramePacer::NextFrame(Clock::time_point now) const {
   if (HeldForAnswer()) return std::nullopt;
-  return ClockAllows(now) ? now + Interval : *lastFrame_ + Interval;
+  Clock::time_point next = ClockAllows(now) ? now + Interval : *lastFrame_ + Interval;
+  if (const auto from = AnimationShowsFrom()) next = std::max(next, *from);
+  return next;
 }
 
 std::optional<FramePacer::Clock::time_point> FramePacer::WaitUntil(bool pending, bool drawing, bool held,
@@ -27,13 +42,16 @@ std::optional<FramePacer::Clock::time_point> FramePacer::WaitUntil(bool pending,
 
 bool FramePacer::Sent(Clock::time_point now, bool moving) {
   lastFrame_ = now;
+  lastFrameMoving_ = moving;
+  if (!moving) animationSince_.reset();
   // One request at a time, and only to a terminal known to answer.
   if (!moving || !answers_ || awaitingAnswer_) return false;
-  awaitingAnswer_ = true;
+  Asked(now);
   return true;
 }
 
-void FramePacer::Answered() {
+void FramePacer::Answered(Clock::time_point now) {
+  if (awaitingAnswer_) answerDelay_ = now - askedAt_;
   answers_ = true;
   awaitingAnswer_ = false;
 }

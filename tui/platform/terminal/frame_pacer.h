@@ -10,8 +10,12 @@
 // everything before the request has been shown. So once the terminal has answered
 // one request, a request follows each frame of the screen in motion, and no further
 // frame in motion goes out until its answer has come: the changes in between merge
-// into the next frame, which shows the latest state. A terminal that never answered
-// keeps the frame clock alone; a frame the user waits for never waits for an answer.
+// into the next frame, which shows the latest state. The first frame of an animation
+// waits as long as the terminal took to answer the last request: a terminal that
+// takes that long to show a frame would show this one only once the animation has
+// moved on (a box that opens in 36 ms over a serial line shows only as it ends). A
+// terminal that never answered keeps the frame clock alone; a frame the user waits
+// for never waits.
 //
 // The pacer does no I/O and reads no clock: the terminal gives it the time and
 // acts on its answers.
@@ -35,11 +39,13 @@ class FramePacer {
   bool DrawnSinceLastQuery(const CellBuffer& cells);
 
   // Whether a frame of the screen in motion may go out now: the frame clock lets
-  // it, and the terminal is not still showing the frame before.
-  bool Due(Clock::time_point now) const { return ClockAllows(now) && !HeldForAnswer(); }
+  // it, the terminal is not still showing the frame before, and the animation has
+  // gone on long enough for the terminal to show it. The first call after a frame
+  // the user waited for starts the animation.
+  bool Due(Clock::time_point now);
   // Whether a pending frame goes out now: at once unless the screen is in motion,
   // and in motion when it is due.
-  bool SendNow(bool pending, bool moving, Clock::time_point now) const { return pending && (!moving || Due(now)); }
+  bool SendNow(bool pending, bool moving, Clock::time_point now) { return pending && (!moving || Due(now)); }
   // The moment the next frame in motion may go out, when it may not now; none
   // while it waits for the terminal's answer, which comes as input.
   std::optional<Clock::time_point> NextFrame(Clock::time_point now) const;
@@ -58,9 +64,12 @@ class FramePacer {
   bool Sent(Clock::time_point now, bool moving);
   // A request went out that was not asked for by Sent (the one after the first
   // screen, which tells whether the terminal answers at all).
-  void Asked() { awaitingAnswer_ = true; }
-  // The terminal answered a request: it has shown everything sent before it.
-  void Answered();
+  void Asked(Clock::time_point now) {
+    awaitingAnswer_ = true;
+    askedAt_ = now;
+  }
+  // The terminal answered a request at Now: it has shown everything sent before it.
+  void Answered(Clock::time_point now);
   // The answer awaited is given up on: frames go by the clock alone until another
   // answer comes.
   void GiveUpAnswer() { awaitingAnswer_ = false; }
@@ -73,12 +82,19 @@ class FramePacer {
  private:
   bool ClockAllows(Clock::time_point now) const { return !lastFrame_ || now - *lastFrame_ >= Interval; }
   bool HeldForAnswer() const { return AwaitingAnswer(); }
+  // When the first frame of the animation under way may go out, as the last answer's
+  // delay says; none when it may go as the clock lets it.
+  std::optional<Clock::time_point> AnimationShowsFrom() const;
 
   std::array<ScreenCell, ScreenCellCount> seen_{};  // the grid at the last query
   std::optional<Clock::time_point> lastFrame_;       // none before the first frame
   bool quietHold_ = false;  // the last wait with a button held found nothing to show
   bool answers_ = false;         // the terminal has answered a request
   bool awaitingAnswer_ = false;  // a request went out and its answer has not come
+  Clock::time_point askedAt_{};
+  Clock::duration answerDelay_{};  // how long the last answer took to come
+  bool lastFrameMoving_ = false;
+  std::optional<Clock::time_point> animationSince_;  // the screen moving since then
 };
 
 }  // namespace tui::platform

@@ -175,8 +175,8 @@ void Terminal::Flush(bool moving) {
     asked_ = true;
     if (caps_.SynchronizedUpdates) out += AskSyncMode;
     out += AskAttributes;
-    pacer_.Asked();
     pacer_.Sent(now, false);
+    pacer_.Asked(now);
   } else if (pacer_.Sent(now, moving)) {
     out += AskAttributes;
   }
@@ -323,7 +323,7 @@ void Terminal::TakeReply(const InputEvent& reply) {
     // not, and one that can never be set has no use for the marks.
     syncMarks_ = reply.State >= 1 && reply.State <= 3;
   } else if (reply.Reply == InputEvent::Answer::DeviceAttributes) {
-    pacer_.Answered();
+    pacer_.Answered(Clock::now());
   }
 }
 
@@ -468,8 +468,8 @@ void Terminal::NoSound() {
 
 // A pause is part of an animation or shows what was drawn before it: a pending
 // frame goes out at once when the pacer lets it, else as soon as it does during
-// the pause. While the terminal has a frame to show before the next may go, the
-// pause listens for its answer; the keys that come meanwhile wait in the queue.
+// the pause. While a request for the terminal's attributes is unanswered, the
+// pause listens for the answer; the keys that come meanwhile wait in the queue.
 void Terminal::Delay(unsigned milliseconds) {
   NoteOtherCall();
   ActOnSignals();
@@ -481,7 +481,7 @@ void Terminal::Delay(unsigned milliseconds) {
     auto wake = end;
     if (FramePending())
       if (auto frame = pacer_.NextFrame(now)) wake = std::min(end, *frame);
-    if (pacer_.AwaitingAnswer()) {
+    if (pacer_.RequestOutstanding()) {
       PollInput(fd_, MillisecondsUntil(wake));
       Service();
       continue;
