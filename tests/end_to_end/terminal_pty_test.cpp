@@ -163,6 +163,30 @@ TEST(TerminalPty, SyncMarksGoAroundLargeFramesOnlyWhereTheTerminalTakesThem) {
   }
 }
 
+// A stop gives the terminal back with its own cursor shape, and the continue takes
+// it again with the program's underline cursor, each time.
+TEST(TerminalPty, EachStopGivesTheTerminalBackAndEachContinueSendsTheCursorShapeAgain) {
+  auto s = StartProbe();
+  ASSERT_TRUE(s);
+  s->Send("m");  // the mouse on, the underline cursor shown
+  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return v.CursorVisible() && v.CursorShape() == 2; }));
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE(testing::Message() << "stop " << stop);
+    s->Signal(SIGTSTP);
+    ASSERT_TRUE(s->WaitStopped(true));
+    ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
+    ExpectGivenBack(*s, "");
+    s->Signal(SIGCONT);
+    ASSERT_TRUE(s->WaitStopped(false));
+    EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
+      return v.AltScreen() && v.ScreenContains("MOUSE 65535 3") && v.CursorVisible() && v.CursorShape() == 2;
+    })) << "the underline cursor was not sent again";
+  }
+  s->Send("q");
+  EXPECT_EQ(s->WaitForExit(), 3);
+}
+
 TEST(TerminalPty, HangUpEndsTheProgramAsSighup) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
