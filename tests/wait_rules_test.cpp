@@ -194,8 +194,12 @@ TEST(WaitRules, APollWhileAButtonIsHeldSleepsOnlyWhenNothingIsDrawn) {
     }
   }
   EXPECT_EQ(frames, 2) << "40 ms of polls, each moving something: a frame at 16 and at 32 ms";
+  WaitRules::Scene justDrawn;  // the poll after one that found the grid changed
+  justDrawn.Held = true;
+  EXPECT_FALSE(rules.MousePollFindsNothing(justDrawn, now).Sleep) << "a pass of two polls still moves";
   WaitRules::Scene still;
   still.Held = true;
+  still.Still = true;
   const WaitRules::Step first = rules.MousePollFindsNothing(still, now);
   EXPECT_TRUE(first.Sleep);
   EXPECT_EQ(first.WakeBy, Start + 48ms) << "the first quiet wait ends at the next frame";

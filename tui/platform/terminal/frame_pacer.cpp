@@ -5,8 +5,12 @@
 namespace tui::platform {
 
 bool FramePacer::DrawnSinceLastQuery(const CellBuffer& cells) {
-  if (seen_ == cells.Cells()) return false;
+  if (seen_ == cells.Cells()) {
+    ++stillQueries_;
+    return false;
+  }
   seen_ = cells.Cells();
+  stillQueries_ = 0;
   return true;
 }
 

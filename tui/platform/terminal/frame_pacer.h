@@ -37,6 +37,8 @@ class FramePacer {
   // An input query found nothing new: whether the grid changed since the last
   // query that did, which then sees the grid as it is now.
   bool DrawnSinceLastQuery(const CellBuffer& cells);
+  // Whether the grid stayed as it is over the last Queries such queries.
+  bool StillFor(int queries) const { return stillQueries_ >= queries; }
 
   // Whether a frame of the screen in motion may go out now: the frame clock lets
   // it, the terminal is not still showing the frame before, and the animation has
@@ -87,6 +89,7 @@ class FramePacer {
   std::optional<Clock::time_point> AnimationShowsFrom() const;
 
   std::array<ScreenCell, ScreenCellCount> seen_{};  // the grid at the last query
+  int stillQueries_ = 0;  // queries in a row that found the grid unchanged
   std::optional<Clock::time_point> lastFrame_;       // none before the first frame
   bool quietHold_ = false;  // the last wait with a button held found nothing to show
   bool answers_ = false;         // the terminal has answered a request

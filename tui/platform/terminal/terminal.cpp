@@ -338,6 +338,7 @@ WaitRules::Scene Terminal::Scene() {
   WaitRules::Scene scene;
   scene.FramePending = FramePending();
   scene.Drawing = pacer_.DrawnSinceLastQuery(screen_);
+  scene.Still = pacer_.StillFor(2);
   scene.Held = mouseButtons_ != 0;
   scene.LoneEscHeld = parser_.HoldsLoneEsc();
   scene.EscDeadline = parser_.EscDeadline();
@@ -358,9 +359,13 @@ bool Terminal::Follow(const WaitRules::Step& step) {
 }
 
 void Terminal::SleepForInput(std::optional<Clock::time_point> until) {
-  // No frame to show and nothing to time: the terminal is idle, waiting for the user.
-  const int timeout = until ? MillisecondsUntil(*until) : -1;
-  PollInput(fd_, timeout);
+  if (until) {
+    PollInput(fd_, MillisecondsUntil(*until));
+    return;
+  }
+  // Nothing to time: the sleep lasts until input (or a signal) comes. With no frame
+  // pending either, this is the terminal idle, waiting for the user.
+  PollInput(fd_, -1);
 }
 
 bool Terminal::KeyWaiting() {

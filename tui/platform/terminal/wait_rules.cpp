@@ -27,7 +27,7 @@ WaitRules::Step WaitRules::KeyTestFindsNothing(const Scene& scene, Clock::time_p
 }
 
 WaitRules::Step WaitRules::MousePollFindsNothing(const Scene& scene, Clock::time_point now) {
-  return Plan(scene, scene.Held && !scene.Drawing, now);
+  return Plan(scene, scene.Held && scene.Still, now);
 }
 
 WaitRules::Step WaitRules::Plan(const Scene& scene, bool maySleep, Clock::time_point now) {

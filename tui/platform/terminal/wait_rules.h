@@ -6,11 +6,13 @@
 // call between (a tone, a delay, a file service), sleeps in the terminal until
 // input arrives, a pending Esc settles, or, while a frame waits to be shown or the
 // program keeps drawing, the next frame. Only a key test, or a mouse query while a
-// button is held and nothing is drawn, sleeps: a loop that waits for the release
+// button is held and the screen is still, sleeps: a loop that waits for the release
 // ends on its first no, and the key test that follows it (which drops the keys
 // typed ahead) must not be given a key typed while it slept; and a loop that moves
-// something at each poll (an entry carried beyond the list's edge) goes on at the
-// speed of its polls, the frame clock pacing only what is shown of it.
+// something at each pass (an entry carried beyond the list's edge, a pass that asks
+// for the buttons and then for the pointer) goes on at the speed of its polls, the
+// frame clock pacing only what is shown of it. The screen is still when neither of
+// the last two queries found it changed.
 //
 // A key is typed ahead only when it arrived before the screen it answers was sent.
 // So a key test that sends a frame answers no: a key typed in answer to that frame
@@ -38,6 +40,7 @@ class WaitRules {
   struct Scene {
     bool FramePending = false;  // drawn cells or mode changes wait to go out
     bool Drawing = false;       // the grid changed since the last query
+    bool Still = false;         // nor did it before the last one
     bool Held = false;          // a mouse button is held
     bool LoneEscHeld = false;   // the parser holds a lone Esc, not yet the Esc key
     std::optional<Clock::time_point> EscDeadline;  // when what the parser holds settles
