@@ -8,8 +8,11 @@
 //   round the list, the same way;
 // - the bytes written for a cursor step, a page down and a sort;
 // - wake-ups and processor time while idle and while a mouse button is held
-//   still on the list, and the pace of the auto-repeat of a held arrow and of an
-//   entry carried beyond the list's edge.
+//   still on the list, and the pace of the auto-repeat of a held arrow;
+// - the pace of an entry carried beyond the list's edge, with and without sound;
+// - F1, Esc and the exit in bytes and time, locally and over a 9600 bit/s link
+//   (the output read at once and shown at 960 bytes a second, the terminal
+//   answering the program's requests as it shows them).
 // The programs compared are started in turn, round after round, and each figure is
 // the median of its rounds, so a machine busy with other work loads them alike.
 // DIALSHIFT_PROGRAM measures another build of the program instead of this one;
@@ -164,6 +167,13 @@ class Run {
     if (!pty_->WaitFor(effect, Patience)) return -1;
     Settle();
     return static_cast<long>(pty_->Output().size() - before);
+  }
+
+  // As Settle, and until the terminal has shown all it was sent.
+  void SettleShown() {
+    do Settle();
+    while (!pty_->AllShown());
+    Settle();
   }
 
   // Keeps reading the terminal for Seconds.
@@ -422,8 +432,6 @@ const Holding Holdings[] = {
     {"held_still_on_list", "\x1b[<0;20;8M", CarriesThirdEntry, "", Anything, false},
     // The down arrow of the scroll bar, held: the list scrolls on.
     {"held_on_down_arrow", "\x1b[<0;66;23M", Scrolled, "", Anything, true},
-    // Entry 3 picked up and the pointer held below the list: the entry goes down.
-    {"held_below_list", "\x1b[<0;20;8M", CarriesThirdEntry, "\x1b[<32;20;25M", Scrolled, true},
 };
 
 constexpr double HeldSeconds = 4.0;
@@ -460,7 +468,111 @@ void BM_WhileHeld(benchmark::State& state) {
   state.counters["cpu_percent"] = cpu;
   if (holding.Moves) state.counters["lines_per_s"] = lines;
 }
-BENCHMARK(BM_WhileHeld)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WhileHeld)->DenseRange(0, 2)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// --- An entry carried below the list ------------------------------------------
+
+// Entry 3 picked up and the pointer held below the list: the entry goes down one
+// line per poll to the last entry, paced by nothing but the drawing and, with sound
+// on, the 5 ms click of each step (played into a null sound device).
+void BM_CarriedBelowTheList(benchmark::State& state) {
+  const bool sound = state.range(0) != 0;
+  const int rounds = static_cast<int>(state.range(1));
+  std::vector<double> linesPerSecond, cpu;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      Run run(FullDirectory);
+      PtyOptions options;
+      if (sound) {
+        const std::string conf = (run.Dir() / "asound.conf").string();
+        std::ofstream(conf) << "pcm.!default { type null }\n";
+        options.Env["ALSA_CONFIG_PATH"] = conf;
+      } else {
+        options.Args = {"/NS"};
+      }
+      if (run.Start(Program, options, MainScreenComplete) < 0) {
+        state.SkipWithError("the main screen did not come up");
+        return;
+      }
+      run.Settle();
+      run.Pty().Send("\x1b[<0;20;8M");
+      if (!run.Pty().WaitFor(CarriesThirdEntry, Patience)) {
+        state.SkipWithError("the press did not pick the entry up");
+        return;
+      }
+      run.Settle();
+      const double cpuBefore = run.Pty().CpuSeconds();
+      const auto begin = Clock::now();
+      run.Pty().Send("\x1b[<32;20;25M");
+      if (!run.Pty().WaitFor([](const VtermScreen& v) { return CursorEntry(v) == FullDirectory; }, Patience * 3)) {
+        state.SkipWithError("the entry did not reach the end");
+        return;
+      }
+      const double seconds = std::chrono::duration<double>(run.Pty().LastOutputAt() - begin).count();
+      linesPerSecond.push_back((FullDirectory - 3) / seconds);
+      cpu.push_back((run.Pty().CpuSeconds() - cpuBefore) / seconds * 100);
+    }
+  }
+  state.SetLabel(sound ? "sound" : "ns");
+  state.counters["lines_per_s"] = Median(linesPerSecond);
+  state.counters["cpu_percent"] = Median(cpu);
+}
+BENCHMARK(BM_CarriedBelowTheList)->Args({0, 5})->Args({1, 5})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- F1, Esc and the exit, locally and over a slow link ----------------------
+
+// Bytes and time from a key to the last byte the terminal shows for it: F1 (the
+// help box opens), Esc (it closes), Esc (the exit dialog opens), Q (the program
+// ends: the shell's screen and the farewell).
+void BM_BoxesAndTheExit(benchmark::State& state) {
+  const int rate = static_cast<int>(state.range(0));  // bytes a second shown; 0: as they come
+  const int rounds = static_cast<int>(state.range(1));
+  struct Step {
+    const char* Name;
+    std::string Key;
+    ScreenTest Shown;  // empty: the program ends
+    std::vector<double> Bytes, Ms;
+  };
+  std::vector<Step> steps = {
+      {"f1", "\x1bOP", [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP") && v.ScreenContains(" Ok "); }, {}, {}},
+      {"help_closed", "\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP") && MainScreenComplete(v); }, {}, {}},
+      {"esc", "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit") && v.ScreenContains("Abort"); }, {}, {}},
+      {"exit", "q", nullptr, {}, {}},
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      Run run(FullDirectory);
+      PtyOptions options;
+      options.Args = {"/NS"};
+      options.ShownBytesPerSecond = rate;
+      if (run.Start(Program, options, MainScreenComplete) < 0) {
+        state.SkipWithError("the main screen did not come up");
+        return;
+      }
+      PtySession& pty = run.Pty();
+      for (Step& step : steps) {
+        run.SettleShown();
+        const std::size_t before = pty.Output().size();
+        const auto sent = Clock::now();
+        pty.Send(step.Key);
+        const bool shown = step.Shown ? pty.WaitFor(step.Shown, Patience * 2) : pty.WaitForExit(Patience * 2).has_value();
+        if (!shown) {
+          state.SkipWithError((std::string(step.Name) + ": no effect").c_str());
+          return;
+        }
+        if (step.Shown) run.SettleShown();
+        step.Bytes.push_back(static_cast<double>(pty.Output().size() - before));
+        step.Ms.push_back(Milliseconds(pty.LastShownAt() - sent));
+      }
+    }
+  }
+  state.SetLabel(rate ? std::to_string(rate * 10) + " bit/s" : "local");
+  for (const Step& step : steps) {
+    state.counters[std::string(step.Name) + "_bytes"] = Median(step.Bytes);
+    state.counters[std::string(step.Name) + "_ms"] = Median(step.Ms);
+  }
+}
+BENCHMARK(BM_BoxesAndTheExit)->Args({0, 15})->Args({960, 3})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

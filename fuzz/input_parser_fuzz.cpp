@@ -1,5 +1,6 @@
 // Any byte string from the terminal, in any split across reads, yields only
-// well-formed key events and mouse states (a wheel report a single notch): at most
+// well-formed key events, mouse states (a wheel report a single notch) and replies
+// that answer something the program asks: at most
 // one event per byte, nothing held once the Esc delay has passed, and never a crash
 // or a hang.
 #include <chrono>
@@ -20,12 +21,15 @@ void Check(const InputEvent& event) {
     const bool character = event.Ch != 0 && event.Scan == 0;
     const bool extended = event.Ch == 0 && event.Scan != 0;
     if (!character && !extended) std::abort();
+  } else if (event.Type == InputEvent::Kind::Reply) {
+    if (event.Reply == InputEvent::Answer::None) std::abort();
   } else {
     if (event.Row < 1 || event.Row > 25 || event.Col < 1 || event.Col > 80) std::abort();
     if (event.Buttons > 7) std::abort();
     if (event.Wheel < -1 || event.Wheel > 1) std::abort();  // one report, one notch
   }
-  if (event.Type == InputEvent::Kind::Key && event.Wheel != 0) std::abort();
+  if (event.Type != InputEvent::Kind::Mouse && event.Wheel != 0) std::abort();
+  if (event.Type != InputEvent::Kind::Reply && event.Reply != InputEvent::Answer::None) std::abort();
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 namespace tui::platform {
 // How a failed expectation shows an event.
 void PrintTo(const InputEvent& e, std::ostream* os) {
-  if (e.Type == InputEvent::Kind::CursorReport)
+  if (e.Type == InputEvent::Kind::Reply && e.Reply == InputEvent::Answer::CursorPosition)
     *os << "cursor(" << e.Row << "," << e.Col << ")";
+  else if (e.Type == InputEvent::Kind::Reply)
+    *os << (e.Reply == InputEvent::Answer::DeviceAttributes ? "attributes" : "mode(" + std::to_string(e.Mode) + "," + std::to_string(e.State) + ")");
   else if (e.Type == InputEvent::Kind::Mouse)
     *os << "mouse(" << e.Row << "," << e.Col << "," << e.Buttons << (e.Wheel ? ", wheel " + std::to_string(e.Wheel) : "")
         << ")";
@@ -36,6 +38,8 @@ InputEvent Mouse(int row, int col, std::uint16_t buttons) { return InputEvent::M
 InputEvent Wheel(int row, int col, std::uint16_t buttons, std::int8_t notch) {
   return InputEvent::WheelAt(row, col, buttons, notch);
 }
+const InputEvent Attributes = InputEvent::DeviceAttributes();
+InputEvent Mode(int mode, int state) { return InputEvent::ModeState(mode, state); }
 
 // Everything the bytes give, with the Esc delay long past.
 std::vector<InputEvent> Parse(std::string_view bytes) {
@@ -85,11 +89,16 @@ const Case Cases[] = {
     {"AltLetters", "\x1b" "a\x1bz\x1bX", {Ext(30), Ext(44), Ext(45)}},
     {"EscEsc", "\x1b\x1b", {Ch(27), Ch(27)}},
     {"MergedRead", "x\x1b[Ay\x1bOPz", {Ch('x'), Ext(scan::Up), Ch('y'), Ext(scan::F1), Ch('z')}},
-    {"UnknownSequencesSwallowedWhole", "\x1b[99~a\x1b[?1;2cb\x1b]0;title\x07" "c\x1b[200~d",
-     {Ch('a'), Ch('b'), Ch('c'), Ch('d')}},
+    {"UnknownSequencesSwallowedWhole", "\x1b[99~a\x1b[>1;95;0cb\x1b]0;title\x07" "c\x1b[200~d\x1b[?1$ye",
+     {Ch('a'), Ch('b'), Ch('c'), Ch('d'), Ch('e')}},
     // DECXCPR's answer, with and without xterm's page; DSR's stays F3 with Shift.
     {"CursorReports", "\x1b[?3;3R\x1b[?12;40;1R\x1b[3;2R",
      {InputEvent::CursorAt(3, 3), InputEvent::CursorAt(12, 40), Ext(86)}},
+    // The terminal's answers to the program's requests, among keys: never a key.
+    {"AttributesAnswers", "\x1b[?1;2c\x1b[?62;22;52c\x1b[?6c", {Attributes, Attributes, Attributes}},
+    {"ModeStateAnswersAreTakenWhole", "\x1b[?2026;2$y\x1b[?2026;0$y\x1b[?2026;4$y",
+     {Mode(2026, 2), Mode(2026, 0), Mode(2026, 4)}},
+    {"AnswersAmongKeys", "a\x1b[?2026;1$yb\x1b[?1;2c\x1b[6$c", {Ch('a'), Mode(2026, 1), Ch('b'), Attributes, Ext(scan::PgDn), Ch('c')}},
     {"Utf8ToCp437", "\xc3\xa9\xe2\x96\x91\xc2\xbd", {Ch(0x82), Ch(0xB0), Ch(0xAB)}},
     {"Utf8WithoutCp437GlyphDropped", "\xe2\x82\xac" "a\xff" "b", {Ch('a'), Ch('b')}},
     {"SgrPressDragReleaseLeft", "\x1b[<0;10;5M\x1b[<32;12;6M\x1b[<0;12;6m",
@@ -156,9 +165,10 @@ TEST(InputParser, EscThenAKeyUnderScreenIsTwoKeys) {
 
 TEST(InputParser, SequenceSplitAcrossReadsParses) {
   // Every way of cutting the bytes in two gives the same events.
-  const std::string bytes = "\x1b[1;5H\x1b[<0;10;5M\xc3\xa9\x1bOP";
+  const std::string bytes = "\x1b[1;5H\x1b[<0;10;5M\xc3\xa9\x1b[?2026;2$y\x1bOP\x1b[?1;2cq";
   const std::vector<InputEvent> whole = Parse(bytes);
-  ASSERT_EQ(whole, (std::vector<InputEvent>{Ext(scan::CtrlHome), Mouse(5, 10, 1), Ch(0x82), Ext(scan::F1)}));
+  ASSERT_EQ(whole, (std::vector<InputEvent>{Ext(scan::CtrlHome), Mouse(5, 10, 1), Ch(0x82), Mode(2026, 2),
+                                            Ext(scan::F1), Attributes, Ch('q')}));
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
     InputParser parser;
     std::vector<InputEvent> events;
@@ -203,6 +213,7 @@ TEST(InputParser, SequencesByteByByteWaitTheEscDelayForEachNextByte) {
       {"CtrlEnd", "\x1b[1;5F", 24ms, {Ext(scan::CtrlEnd)}},
       {"F1Ss3", "\x1bOP", 15ms, {Ext(scan::F1)}},
       {"MouseReport", "\x1b[<0;10;5M", 20ms, {Mouse(5, 10, 1)}},
+      {"ModeStateAnswer", "\x1b[?2026;2$y", 20ms, {Mode(2026, 2)}},
       {"Utf8", "\xc3\xa9", 20ms, {Ch(0x82)}},
       {"EscEsc", "\x1b\x1b", 20ms, {Ch(27), Ch(27)}},
       // Above it: the Esc stands alone and what follows is typed text.
@@ -241,6 +252,20 @@ TEST(InputParser, EscFollowedInTimeStartsASequence) {
   EXPECT_EQ(parser.Take(T0 + 10ms), std::nullopt);
   parser.Push("[B", T0 + 12ms);
   EXPECT_EQ(parser.Take(T0 + 12ms), Ext(scan::Down));
+}
+
+TEST(InputParser, ALoneEscHeldCanBeTakenAtOnce) {
+  InputParser parser(25ms);
+  parser.Push("\x1b", T0);
+  EXPECT_TRUE(parser.HoldsLoneEsc());
+  EXPECT_EQ(parser.TakeLoneEsc(), Ch(27)) << "known to stand alone: no delay";
+  EXPECT_FALSE(parser.Pending());
+  for (const char* held : {"\x1b[", "\x1b[1;5", "a"}) {
+    InputParser other(25ms);
+    other.Push(held, T0);
+    EXPECT_FALSE(other.HoldsLoneEsc()) << held;
+    EXPECT_EQ(other.TakeLoneEsc(), std::nullopt) << "the start of a sequence waits for the rest";
+  }
 }
 
 TEST(InputParser, EscDelayComesFromTheEnvironment) {

@@ -248,6 +248,45 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   EXPECT_GT(renderer.Render(cells, hidden).size(), 2000u) << "after Invalidate everything is sent";
 }
 
+// A frame that changes more than two rows can tear, and goes out between the
+// synchronized-update marks where the terminal takes them; a cursor step (one or
+// two rows) cannot, and goes without them.
+TEST(Renderer, SyncMarksGoOnlyAroundFramesOfMoreThanTwoRows) {
+  using tui::platform::FrameBegin;
+  using tui::platform::FrameEnd;
+  struct Case {
+    const char* Name;
+    std::vector<int> Rows;  // the rows the frame changes
+    bool Marks;             // the terminal takes them
+    bool Marked;
+  } cases[] = {
+      {"OneRow", {6}, true, false},
+      {"TwoRows", {6, 7}, true, false},
+      {"TwoRowsFarApart", {2, 24}, true, false},
+      {"ThreeRows", {6, 7, 23}, true, true},
+      {"ThreeRowsWithoutMarks", {6, 7, 23}, false, false},
+      {"NothingChanged", {}, true, false},
+  };
+  Renderer renderer(ColourMode::Indexed256);
+  CellBuffer cells;
+  std::string first;
+  renderer.RenderOnto(first, cells, CursorState{1, 1, false}, true);
+  EXPECT_EQ(first.rfind(FrameBegin, 0), 0u) << "the first screen is every row";
+  EXPECT_TRUE(first.ends_with(FrameEnd));
+  std::uint8_t ch = 'a';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (int row : c.Rows) cells.At(row, 10 + row) = ScreenCell{ch++, 0x1F};
+    std::string out;
+    renderer.RenderOnto(out, cells, CursorState{1, 1, false}, c.Marks);
+    EXPECT_EQ(out.find("\x1b[?2026") != std::string::npos, c.Marked) << out;
+    if (c.Marked) {
+      EXPECT_EQ(out.rfind(FrameBegin, 0), 0u);
+      EXPECT_TRUE(out.ends_with(FrameEnd)) << "the whole frame between the marks";
+    }
+  }
+}
+
 TEST(Renderer, MonochromeShowsAttributesAsAMonochromeAdapterDoes) {
   struct Case {
     std::uint8_t Attr;

@@ -20,11 +20,13 @@ TEST(TerminalCapabilities, FollowTheEnvironment) {
     TerminalEnvironment env;
     bool monochrome;
     ColourMode colours;
-    bool xtermLike;  // mouse reports, cursor shapes, the alternate screen, sync marks
+    bool xtermLike;  // mouse reports, cursor shapes, the alternate screen
+    bool syncMarks = xtermLike;
   } cases[] = {
       {Env("xterm-256color", "", "", 256), false, ColourMode::Indexed256, true},
       {Env("xterm-256color", "", "", -1), false, ColourMode::Indexed256, true},  // by its name alone
-      {Env("st-256color", "", "", 256), false, ColourMode::Indexed256, true},
+      {Env("st-256color", "", "", 256), false, ColourMode::Indexed256, true, false},  // st complains of the marks
+      {Env("st", "", "", 8), false, ColourMode::Indexed16, true, false},
       {Env("xterm-direct", "", "", 16777216), false, ColourMode::Indexed256, true},  // by terminfo alone
       // xterm and mlterm show 256 colours whatever their entries say; screen reduces
       // them itself to what its outer terminal shows.
@@ -67,7 +69,7 @@ TEST(TerminalCapabilities, FollowTheEnvironment) {
     EXPECT_EQ(caps.ReportsMice, c.xtermLike);
     EXPECT_EQ(caps.CursorShapes, c.xtermLike);
     EXPECT_EQ(caps.AlternateScreen, c.xtermLike);
-    EXPECT_EQ(caps.SynchronizedUpdates, c.xtermLike);
+    EXPECT_EQ(caps.SynchronizedUpdates, c.syncMarks);
   }
 }
 

@@ -226,6 +226,7 @@ constexpr int CtrlZ = 0;  // the stop typed, not sent as a signal
 struct JobStopCase {
   State When;
   int Signal;  // or CtrlZ
+  int Stops = 1;  // stopped and continued this many times
 };
 
 class JobControl : public ::testing::TestWithParam<JobStopCase> {
@@ -254,17 +255,24 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   if (c.When == State::MouseHeld)
     repainted = [](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); };
 
-  if (c.Signal == CtrlZ) s->Send("\x1a");
-  else s->Signal(c.Signal);
-  ASSERT_TRUE(s->WaitStopped(true)) << "the program did not stop";
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
-  testing_support::ExpectGivenBack(*s, "");
-  if (c.When == State::BackupUnderWay) {
-    EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old) << "changed while stopped";
-  }
+  for (int stop = 1; stop <= c.Stops; ++stop) {
+    SCOPED_TRACE(testing::Message() << "stop " << stop);
+    if (stop > 1) {
+      ASSERT_TRUE(s->WaitFor([&](const VtermScreen& v) { return v.AltScreen() && repainted(v); }))
+          << "the screen was not painted again";
+    }
+    if (c.Signal == CtrlZ) s->Send("\x1a");
+    else s->Signal(c.Signal);
+    ASSERT_TRUE(s->WaitStopped(true)) << "the program did not stop";
+    ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
+    testing_support::ExpectGivenBack(*s, "");
+    if (c.When == State::BackupUnderWay) {
+      EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old) << "changed while stopped";
+    }
 
-  s->Signal(SIGCONT);
-  ASSERT_TRUE(s->WaitStopped(false));
+    s->Signal(SIGCONT);
+    ASSERT_TRUE(s->WaitStopped(false));
+  }
   if (c.When == State::BackupUnderWay) {
     ASSERT_EQ(s->WaitForExit(20s), 0) << "the save did not go on";
     const std::string now = ReadFile(dir_.File("TELIX.FON"));
@@ -314,13 +322,15 @@ std::string JobSignalName(int sig) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
                          ::testing::Values(JobStopCase{State::ListShown, SIGTSTP}, JobStopCase{State::ListShown, SIGTTIN},
-                                           JobStopCase{State::ListShown, SIGTTOU}, JobStopCase{State::ExitDialog, SIGTSTP},
+                                           JobStopCase{State::ListShown, SIGTTOU}, JobStopCase{State::ListShown, SIGTSTP, 2},
+                                           JobStopCase{State::ExitDialog, SIGTSTP},
                                            JobStopCase{State::MouseHeld, SIGTSTP},
                                            JobStopCase{State::BackupUnderWay, SIGTSTP},
                                            JobStopCase{State::ListShown, CtrlZ},
                                            JobStopCase{State::BackupUnderWay, CtrlZ}),
                          [](const ::testing::TestParamInfo<JobStopCase>& info) {
-                           return StateName(info.param.When) + JobSignalName(info.param.Signal);
+                           return StateName(info.param.When) + JobSignalName(info.param.Signal) +
+                                  (info.param.Stops > 1 ? "Twice" : "");
                          });
 
 // An interactive bash in Dir, and the program started from it, its list shown.

@@ -421,9 +421,14 @@ TEST_F(ProgramTest, AnEntryHeldBelowTheListGoesOnDownWithNoMoreReports) {
               [](const VtermScreen& v) { return program_run::CursorEntry(v) == 3 && program_run::CarryMarkerShown(v); },
               "the press on entry 3");
   // The pointer below the list and held still there: the entry goes on down and the
-  // list scrolls, with nothing more from the mouse.
-  SendAndWait(*s, "\x1b[<32;20;25M", [](const VtermScreen& v) { return program_run::TopEntry(v) >= 5; },
+  // list scrolls, with nothing more from the mouse, to the last entry; there the
+  // program waits for the mouse without spinning.
+  SendAndWait(*s, "\x1b[<32;20;25M",
+              [](const VtermScreen& v) { return program_run::CursorEntry(v) == 96 && program_run::TopEntry(v) == 79; },
               "the pointer held below the list");
+  EXPECT_LT(program_run::IdleCpu(*s), 0.2) << "held at the end, the program spins";
+  SendAndWait(*s, "\x1b[<0;20;25m", [](const VtermScreen& v) { return !program_run::CarryMarkerShown(v); },
+              "the release");
 }
 
 TEST_F(ProgramTest, LoadFailureEndsWithCodeOneAndLeavesItsReason) {

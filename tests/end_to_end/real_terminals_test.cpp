@@ -8,6 +8,7 @@
 // person to look at; the checks here are on their pixels and on the saved file.
 //
 // Run once, in the plain build: the sanitized build has nothing to add here.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ const std::filesystem::path Artefacts = DIALSHIFT_BINARY_DIR "/artefacts/real_te
 // A process of the test's own, ended by its id when the object goes.
 class Spawned {
  public:
-  Spawned(const std::vector<std::string>& args, int outputFd = -1) {
+  Spawned(const std::vector<std::string>& args, int outputFd = -1, int errorFd = -1) {
     std::vector<std::string> copy = args;
     std::vector<char*> argv;
     for (auto& a : copy) argv.push_back(a.data());
@@ -42,6 +43,7 @@ class Spawned {
     pid_ = fork();
     if (pid_ == 0) {
       if (outputFd >= 0) dup2(outputFd, STDOUT_FILENO);
+      if (errorFd >= 0) dup2(errorFd, STDERR_FILENO);
       execvp(argv[0], argv.data());
       _exit(127);
     }
@@ -216,7 +218,12 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
                         "cat code\nsleep 60\n");
   std::vector<std::string> command = GetParam().Command;
   command.insert(command.end(), {"sh", script});
-  Spawned terminal(command);
+  // What the terminal says on its standard error (st complains there of every
+  // sequence it does not know).
+  const std::string complaints = dir_.File("terminal.err");
+  const int errorFd = open(complaints.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Spawned terminal(command, -1, errorFd);
+  close(errorFd);
   const std::string window = Window(terminal.Pid());
   ASSERT_FALSE(window.empty()) << "no window";
   RunTool({"xdotool", "windowfocus", "--sync", window});
@@ -297,6 +304,8 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   p = ShotWhen(window, "6-given-back", givenBack);
   EXPECT_EQ(ReadFile(dir_.File("code")), "EXIT=0\n");
   EXPECT_TRUE(givenBack(p)) << "the program's screen is still shown";
+  EXPECT_EQ(ReadFile(complaints).find("2026"), std::string::npos)
+      << "the terminal complained of the sync marks:\n" << ReadFile(complaints);
 
   std::string expected = old.substr(0, HeaderSize);
   for (int k : order) expected += old.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);

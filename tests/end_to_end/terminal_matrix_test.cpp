@@ -37,6 +37,10 @@ struct TerminalCase {
   int Rows = 25, Cols = 80;
   Glyphs Set = Glyphs::Utf8;
   bool EscWithKey = false;  // GNU screen: a lone Esc comes with the next key
+  bool SyncMarks = true;  // where Mouse: st complains of them
+  // The emulator has a second screen; mosh and screen without altscreen have none,
+  // though their names say xterm or screen.
+  bool AlternateScreen = true;
 };
 
 const std::string Csi = "\x1b[", Ss3 = "\x1bO";
@@ -95,6 +99,9 @@ std::vector<TerminalCase> Cases() {
                   {Csi + "H"}, {Csi + "4~"},
                   "", Csi + "J", Csi + "5;5~", Csi + "6;5~",
                   Ss3 + "P", Ss3 + "Q", Csi + "15~", Csi + "17~", Csi + "18~"};
+  st.SyncMarks = false;
+  TerminalCase noSecondScreen = Xterm("XtermWithoutASecondScreen", "xterm-256color");
+  noSecondScreen.AlternateScreen = false;
   TerminalCase vt220{"Vt220", "vt220", {}, Look::Mono, false,
                      {Csi + "1~"}, {Csi + "4~"},
                      Csi + "1;5H", Csi + "1;5F", Csi + "5;5~", Csi + "6;5~",
@@ -118,6 +125,7 @@ std::vector<TerminalCase> Cases() {
       Xterm("TrueColour", "xterm-256color", {{"COLORTERM", "truecolor"}}, Look::TrueColour),
       Xterm("ChosenColours", "xterm-256color", {{"DIALSHIFT_COLORS", "16"}}, Look::Indexed),
       InLocale("LangC", "C", Glyphs::DecGraphics),
+      noSecondScreen,
   };
 }
 
@@ -206,6 +214,7 @@ class TerminalMatrix : public ::testing::TestWithParam<TerminalCase> {
     options.Rows = GetParam().Rows;
     options.Cols = GetParam().Cols;
     options.ShellScreen = testing_support::ShellLines;
+    options.AlternateScreen = GetParam().AlternateScreen;
     session_ = StartProgram(dir_.Path().string(), options);
     ASSERT_TRUE(session_);
   }
@@ -279,8 +288,8 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
 
   // The mouse: reports asked for only where the terminal gives them; the program's
   // own screen and its frames between sync marks only where the terminal has them.
-  EXPECT_EQ(s.AltScreen(), t.Mouse);
-  EXPECT_EQ(session_->Output().find("\x1b[?2026h") != std::string::npos, t.Mouse);
+  EXPECT_EQ(s.AltScreen(), t.Mouse && t.AlternateScreen);
+  EXPECT_EQ(session_->Output().find("\x1b[?2026h") != std::string::npos, t.Mouse && t.SyncMarks);
   if (t.Mouse) {
     EXPECT_NE(s.MouseMode(), 0);
   } else {
@@ -367,7 +376,22 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
   session_->Send("q");
   EXPECT_EQ(session_->WaitForExit(), 0);
   const std::string farewell = "Thanks for using the Dialshift from Quillbyte!";
-  if (t.Mouse) {
+  if (t.Mouse && !t.AlternateScreen) {
+    // The shell's lines are gone with the program's screen, which is erased before
+    // the closing line: no trace of the exit dialog or the list. (Leaving the second
+    // screen that is not there still puts the cursor back where the shell left it.)
+    const std::string line = farewell + std::string(80 - farewell.size(), ' ');
+    int closing = 0;
+    for (int row = 1; row <= t.Rows; ++row) {
+      if (s.RowText(row) == line && closing == 0) closing = row;
+      else EXPECT_EQ(s.RowText(row), std::string(80, ' ')) << "row " << row;
+    }
+    EXPECT_NE(closing, 0) << "no closing line";
+    EXPECT_EQ(s.CursorRow(), closing + 1);
+    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_TRUE(s.CursorVisible());
+    EXPECT_EQ(s.MouseMode(), 0);
+  } else if (t.Mouse) {
     testing_support::ExpectGivenBack(*session_, farewell);
   } else {
     // No second screen: the farewell wipe's end stays, in plain colours from here on.
@@ -438,6 +462,8 @@ TEST(TerminalGlyphs, ACursorReportOfTwoColumnsRepaintsInNarrowForms) {
     PtyOptions options;
     options.Args = {"/NS"};
     options.ShellScreen = testing_support::ShellLines;
+    // The test answers the cursor position request itself, as a wide terminal would.
+    options.Answers = false;
     auto s = StartProgram(dir.Path().string(), options);
     ASSERT_TRUE(s);
     // Asked within the first screen, which the list's showing proves is out.

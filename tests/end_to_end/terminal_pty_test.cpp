@@ -115,24 +115,76 @@ std::string OutsideFrames(std::string out) {
   return text;
 }
 
-TEST(TerminalPty, EveryFrameGoesOutWholeBetweenSyncMarks) {
+// A frame of more than two rows goes out whole between the synchronized-update
+// marks, and one of a row or two without them; only to a terminal that takes them:
+// as it answers the question, or by its name where it never answers (st complains
+// of every mark and is not asked). The emulator here answers that it does not know
+// the mode.
+TEST(TerminalPty, SyncMarksGoAroundLargeFramesOnlyWhereTheTerminalTakesThem) {
+  struct Case {
+    const char* Name;
+    const char* Term;
+    bool Answers;
+    bool Asked;   // whether the terminal knows mode 2026
+    bool Marked;  // the repaint after a resize
+  } cases[] = {
+      {"NeverAnswersSoItsNameDecides", "xterm-256color", false, true, true},
+      {"AnswersItDoesNotKnowTheMode", "xterm-256color", true, true, false},
+      {"StByItsName", "st-256color", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PtyOptions options;
+    options.Env["TERM"] = c.Term;
+    options.Answers = c.Answers;
+    auto s = StartProbe(options);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Output().find("\x1b[?2026$p") != std::string::npos, c.Asked);
+    s->Send("m");  // a third row, so the repaint is large enough to tear
+    ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+    const std::size_t beforeKey = s->Output().size();
+    s->Send("x");  // row 2 alone changes
+    ASSERT_TRUE(s->WaitForText("KEYS 109 120"));
+    const std::string key = s->Output().substr(beforeKey);
+    EXPECT_EQ(key.find("\x1b[?2026"), std::string::npos) << "a one-row frame between marks";
+    s->Resize(20, 60);
+    ASSERT_TRUE(s->WaitForText("needs 80 x 24"));
+    const std::size_t beforeRepaint = s->Output().size();
+    s->Resize(25, 80);
+    ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+    const std::string repaint = s->Output().substr(beforeRepaint);
+    const std::size_t begin = repaint.find("\x1b[?2026h");
+    EXPECT_EQ(begin != std::string::npos, c.Marked);
+    if (c.Marked && begin != std::string::npos) {
+      EXPECT_EQ(OutsideFrames(repaint.substr(begin)), "") << "drawn outside the frame";
+    }
+    s->Send("q");
+    EXPECT_EQ(s->WaitForExit(), 3);
+  }
+}
+
+// A stop gives the terminal back with its own cursor shape, and the continue takes
+// it again with the program's underline cursor, each time.
+TEST(TerminalPty, EachStopGivesTheTerminalBackAndEachContinueSendsTheCursorShapeAgain) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->Send("m");
+  s->Send("m");  // the mouse on, the underline cursor shown
   ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
-  s->Send("\x1b[<0;10;5M\x1b[<0;10;5m");
-  ASSERT_TRUE(s->WaitForText("PRESSES 1"));
-  s->Send("x");
-  ASSERT_TRUE(s->WaitForText("KEYS 109 120"));
-  s->Resize(24, 80);
-  ASSERT_TRUE(s->WaitForText("PROBE READY"));
+  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return v.CursorVisible() && v.CursorShape() == 2; }));
+  for (int stop = 1; stop <= 2; ++stop) {
+    SCOPED_TRACE(testing::Message() << "stop " << stop);
+    s->Signal(SIGTSTP);
+    ASSERT_TRUE(s->WaitStopped(true));
+    ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen(); }));
+    ExpectGivenBack(*s, "");
+    s->Signal(SIGCONT);
+    ASSERT_TRUE(s->WaitStopped(false));
+    EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
+      return v.AltScreen() && v.ScreenContains("MOUSE 65535 3") && v.CursorVisible() && v.CursorShape() == 2;
+    })) << "the underline cursor was not sent again";
+  }
   s->Send("q");
   EXPECT_EQ(s->WaitForExit(), 3);
-  const std::string& out = s->Output();
-  const std::size_t left = out.rfind("\x1b[?1049l");
-  ASSERT_NE(left, std::string::npos);
-  EXPECT_EQ(OutsideFrames(out.substr(0, left)), "") << "drawn outside a frame";
-  EXPECT_NE(out.find("\x1b[?2026h"), std::string::npos);
 }
 
 TEST(TerminalPty, HangUpEndsTheProgramAsSighup) {

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -26,8 +27,17 @@ using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const PtyOptions& options) {
   std::unique_ptr<PtySession> session(new PtySession());
-  session->screen_.Resize(options.Rows, options.Cols);
-  session->screen_.Feed(options.ShellScreen);
+  session->screen_ = std::make_unique<VtermScreen>(options.Rows, options.Cols, options.AlternateScreen);
+  session->screen_->Feed(options.ShellScreen);
+  session->shownBytesPerSecond_ = options.ShownBytesPerSecond;
+  if (options.Answers) {
+    // The answers go back as the terminal's own input, at once.
+    PtySession* const self = session.get();
+    session->screen_->OnAnswer([self](std::string_view answer) {
+      if (self->master_ < 0) return;
+      [[maybe_unused]] const ssize_t n = write(self->master_, answer.data(), answer.size());
+    });
+  }
   // The settings a fresh terminal has, fixed before the program starts, so the test
   // knows what the program must give back.
   {
@@ -122,7 +132,7 @@ void PtySession::Resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   Pump(0);
-  screen_.Resize(rows, cols);
+  screen_->Resize(rows, cols);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
 
@@ -132,18 +142,54 @@ void PtySession::HangUp() {
 }
 
 void PtySession::Pump(int timeoutMs) {
-  if (master_ < 0) return;
-  pollfd in{master_, POLLIN, 0};
-  if (poll(&in, 1, timeoutMs) <= 0) return;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return;  // nothing more now, or the program closed its side (EIO)
-    output_.append(buffer, static_cast<std::size_t>(n));
-    lastOutputAt_ = Clock::now();
-    if (readsSinceSend_++ == 0) firstOutputAt_ = lastOutputAt_;
-    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  if (!unshown_.empty()) {
+    // Wake in time for the next byte the link shows.
+    const auto next = std::chrono::ceil<std::chrono::milliseconds>(linkFreeAt_ - Clock::now()).count();
+    timeoutMs = static_cast<int>(std::clamp<long long>(next, 1, timeoutMs));
   }
+  if (master_ >= 0) {
+    pollfd in{master_, POLLIN, 0};
+    if (poll(&in, 1, timeoutMs) > 0) {
+      char buffer[8192];
+      bool read = false;
+      for (;;) {
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) {
+          // Nothing more now, or the program closed its side (EIO), which poll no
+          // longer waits on.
+          if (!read && timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+          break;
+        }
+        read = true;
+        output_.append(buffer, static_cast<std::size_t>(n));
+        lastOutputAt_ = Clock::now();
+        if (readsSinceSend_++ == 0) firstOutputAt_ = lastOutputAt_;
+        // An idle link takes the new bytes from now on.
+        if (unshown_.empty() && linkFreeAt_ < lastOutputAt_) linkFreeAt_ = lastOutputAt_;
+        unshown_.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  } else if (timeoutMs > 0 && !unshown_.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  }
+  ShowWhatIsDue();
+}
+
+void PtySession::ShowWhatIsDue() {
+  if (unshown_.empty()) return;
+  std::size_t n = unshown_.size();
+  const auto now = Clock::now();
+  if (shownBytesPerSecond_ > 0) {
+    // Each byte takes its share of a second on the link, one after the other.
+    const auto perByte = std::chrono::nanoseconds(1'000'000'000 / shownBytesPerSecond_);
+    if (now < linkFreeAt_) return;
+    n = std::min<std::size_t>(n, static_cast<std::size_t>((now - linkFreeAt_) / perByte) + 1);
+    linkFreeAt_ += perByte * static_cast<long>(n);
+  }
+  const std::string shown = unshown_.substr(0, n);
+  unshown_.erase(0, n);
+  lastShownAt_ = now;
+  screen_->Feed(shown);
 }
 
 void PtySession::Reap(bool wait) {
@@ -163,7 +209,7 @@ bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& conditio
   const auto until = Clock::now() + timeout;
   for (;;) {
     Pump(0);
-    if (condition(screen_)) return true;
+    if (condition(*screen_)) return true;
     if (Clock::now() >= until) return false;
     Pump(20);
   }
@@ -181,6 +227,8 @@ std::optional<int> PtySession::WaitForExit(Millis timeout) {
     if (Clock::now() >= until) break;
   }
   Pump(0);  // what it wrote last
+  // A slow link shows the rest after the program has gone.
+  while (!unshown_.empty() && Clock::now() < until) Pump(10);
   return exitCode_;
 }
 
@@ -191,11 +239,11 @@ bool PtySession::Stopped() const {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
 }
 
-bool PtySession::WaitStopped(bool stopped, Millis timeout) const {
+bool PtySession::WaitStopped(bool stopped, Millis timeout) {
   const auto until = Clock::now() + timeout;
   while (Stopped() != stopped) {
     if (Clock::now() >= until) return false;
-    usleep(5000);
+    Pump(5);
   }
   return true;
 }

@@ -31,6 +31,15 @@ struct PtyOptions {
   std::string ShellScreen;
   // A limit on the size of the files the program writes (RLIMIT_FSIZE); 0: none.
   unsigned long FileSizeLimit = 0;
+  // The terminal has a second screen; without one (mosh, screen without altscreen)
+  // everything stays on its one screen.
+  bool AlternateScreen = true;
+  // The terminal answers the requests in what it shows (its device attributes, the
+  // state of a mode) as the emulator does, when it shows them.
+  bool Answers = true;
+  // What the program writes is read at once, as a relay reads it, and shown at this
+  // many bytes a second, as a slow link shows it; 0: as it comes.
+  int ShownBytesPerSecond = 0;
 };
 
 // A shell's screen before the program: two lines, the cursor at the start of the third.
@@ -62,8 +71,9 @@ class PtySession {
 
   // Whether the program is stopped (job control), as the kernel tells.
   bool Stopped() const;
-  // Waits until the program is stopped (Stopped true) or running again.
-  bool WaitStopped(bool stopped, Millis timeout = Millis(5000)) const;
+  // Waits until the program is stopped (Stopped true) or running again, showing
+  // its output meanwhile, as a terminal does.
+  bool WaitStopped(bool stopped, Millis timeout = Millis(5000));
 
   // The bytes typed at the terminal and never read, that a shell after the program
   // would read as its own input. The test holds the terminal open, as the shell does.
@@ -75,7 +85,7 @@ class PtySession {
   static bool SameSettings(const termios& a, const termios& b);
   static bool RawMode(const termios& t) { return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO); }
 
-  const VtermScreen& Screen() const { return screen_; }
+  const VtermScreen& Screen() const { return *screen_; }
   const std::string& Output() const { return output_; }
   pid_t Pid() const { return pid_; }
   // User and system CPU time of the program so far, in seconds; -1 once it is gone.
@@ -87,6 +97,12 @@ class PtySession {
   long PeakRssKb() const;
   // When the last bytes of output were read.
   std::chrono::steady_clock::time_point LastOutputAt() const { return lastOutputAt_; }
+  // When the terminal showed the last bytes of output (as LastOutputAt where they
+  // are shown as they come), and whether all that was read has been shown.
+  std::chrono::steady_clock::time_point LastShownAt() const { return lastShownAt_; }
+  bool AllShown() const { return unshown_.empty(); }
+  // How many bytes the terminal has shown so far.
+  std::size_t ShownBytes() const { return output_.size() - unshown_.size(); }
   // When the first bytes of output after the last Send were read, and in how many
   // reads the output since then came.
   std::chrono::steady_clock::time_point FirstOutputAt() const { return firstOutputAt_; }
@@ -94,17 +110,24 @@ class PtySession {
 
  private:
   PtySession() = default;
-  // Reads what is there, waiting up to TimeoutMs for the first bytes.
+  // Reads what is there, waiting up to TimeoutMs for the first bytes, and shows
+  // what the link lets through by now.
   void Pump(int timeoutMs);
+  void ShowWhatIsDue();
   void Reap(bool wait);
 
   int master_ = -1;
   int slave_ = -1;  // the program's side, held open here as the shell holds it
   pid_t pid_ = -1;
   termios initial_{};
-  VtermScreen screen_;
+  std::unique_ptr<VtermScreen> screen_;
   std::string output_;
+  std::string unshown_;  // read, not yet shown
+  int shownBytesPerSecond_ = 0;
+  // When the link has shown everything it was given so far, on a slow link.
+  std::chrono::steady_clock::time_point linkFreeAt_{};
   std::chrono::steady_clock::time_point lastOutputAt_{};
+  std::chrono::steady_clock::time_point lastShownAt_{};
   std::chrono::steady_clock::time_point firstOutputAt_{};
   long readsSinceSend_ = 0;
   std::optional<int> exitCode_;

@@ -67,7 +67,7 @@ int VtermScreen::OnTermProp(int prop, void* value, void* user) {
   return 1;
 }
 
-VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
+VtermScreen::VtermScreen(int rows, int cols, bool alternateScreen) : rows_(rows), cols_(cols) {
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};
     c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
@@ -77,10 +77,15 @@ VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
   }();
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
-  // Answers to queries would go back to the program; the tests do not need them.
-  vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, size_t size, void* user) {
+        auto* self = static_cast<VtermScreen*>(user);
+        if (self->answer_) self->answer_(std::string_view(bytes, size));
+      },
+      this);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, alternateScreen ? 1 : 0);
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 }

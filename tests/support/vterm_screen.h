@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,13 +34,18 @@ bool IsPcColour(const VtermColour& colour, int pc);
 
 class VtermScreen {
  public:
-  explicit VtermScreen(int rows = 25, int cols = 80);
+  // A terminal without a second screen (mosh, screen without altscreen) keeps
+  // everything on its one screen: AlternateScreen false.
+  explicit VtermScreen(int rows = 25, int cols = 80, bool alternateScreen = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
   void Resize(int rows, int cols);
+  // Where the terminal's answers to requests in what is fed go (its device
+  // attributes, the state of a mode); dropped unless set.
+  void OnAnswer(std::function<void(std::string_view)> answer) { answer_ = std::move(answer); }
 
   // 1-based cell positions.
   VtermCell CellAt(int row, int col) const;
@@ -63,6 +69,7 @@ class VtermScreen {
 
  private:
   static int OnTermProp(int prop, void* value, void* user);  // settermprop
+  std::function<void(std::string_view)> answer_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int rows_, cols_;

@@ -116,6 +116,18 @@ std::optional<InputEvent> LetterKey(char final, int modifiers) {
   }
 }
 
+// The terminal's answers to the program's requests, by their marker, intermediate
+// bytes and final byte.
+std::optional<InputEvent> Reply(char marker, std::string_view intermediates, char final, const Params& p) {
+  if (marker != '?') return std::nullopt;
+  if (final == 'c' && intermediates.empty()) return InputEvent::DeviceAttributes();
+  if (final == 'y' && intermediates == "$" && p.Count == 2) return InputEvent::ModeState(p.At(0, 0), p.At(1, 0));
+  // DECXCPR's answer, CSI ? row ; col R (xterm adds the page: CSI ? row ; col ; 1 R).
+  if (final == 'R' && intermediates.empty() && p.Count >= 2 && p.At(0, -1) > 0 && p.At(1, -1) > 0)
+    return InputEvent::CursorAt(p.At(0, 1), p.At(1, 1));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::chrono::milliseconds InputParser::EscDelayFromEnvironment() {
@@ -140,6 +152,12 @@ void InputParser::Push(std::string_view bytes, TimePoint now) {
 std::optional<InputParser::TimePoint> InputParser::EscDeadline() const {
   if (!Pending()) return std::nullopt;
   return lastPush_ + escDelay_;
+}
+
+std::optional<InputEvent> InputParser::TakeLoneEsc() {
+  if (!HoldsLoneEsc()) return std::nullopt;
+  ++start_;
+  return InputEvent::Char(Esc);
 }
 
 std::optional<InputEvent> InputParser::Take(TimePoint now) {
@@ -254,8 +272,9 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
   const std::size_t paramsStart = i;
   while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
   const std::size_t paramsEnd = i;
-  // rxvt ends its Shift sequences with '$', which is otherwise an intermediate byte.
-  const bool rxvtShift = i < s.size() && s[i] == '$' && paramsEnd > paramsStart;
+  // rxvt ends its Shift sequences with '$', which is otherwise an intermediate byte
+  // (as in a mode's state, CSI ? 2026 ; 2 $ y, which is taken whole).
+  const bool rxvtShift = i < s.size() && s[i] == '$' && paramsEnd > paramsStart && marker == 0;
   if (!rxvtShift) {
     while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
   }
@@ -274,9 +293,7 @@ InputParser::Step InputParser::ParseCsi(std::string_view s, bool expired) {
     if (p.Count < 3) return {Outcome::Swallowed, used, {}};
     return MouseReport(p.At(0, 0), p.At(1, 1), p.At(2, 1), final == 'm', used);
   }
-  // DECXCPR's answer, CSI ? row ; col R (xterm adds the page: CSI ? row ; col ; 1 R).
-  if (marker == '?' && final == 'R' && !hasIntermediate && p.Count >= 2 && p.At(0, -1) > 0 && p.At(1, -1) > 0)
-    return {Outcome::Event, used, InputEvent::CursorAt(p.At(0, 1), p.At(1, 1))};
+  if (auto reply = Reply(marker, s.substr(paramsEnd, i - paramsEnd), final, p)) return {Outcome::Event, used, *reply};
   if (marker != 0 || hasIntermediate) return {Outcome::Swallowed, used, {}};
   if (final == 'M' && p.Count == 3) {  // urxvt mouse: CSI b;x;y M with b + 32
     const int code = p.At(0, 32) - 32;

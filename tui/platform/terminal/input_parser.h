@@ -19,8 +19,12 @@
 // (CSI [A .. CSI [E for F1..F5), Alt+key as Esc and the key, SGR mouse reports
 // (CSI < b;x;y M/m) and the older X10 reports (CSI M b x y). In both, the wheel
 // is button 64 (a notch up) and 65 (a notch down); the horizontal wheel (66, 67)
-// and the extra buttons (128 and up) are swallowed. The answer to a cursor position
-// request (DECXCPR, CSI ? row ; col R) is an event of its own.
+// and the extra buttons (128 and up) are swallowed.
+//
+// The terminal's answers to the program's requests come as replies, never as keys:
+// its primary device attributes (CSI ? ... c, the answer to CSI c), the state of a
+// DEC private mode (DECRPM, CSI ? mode ; state $ y, the answer to DECRQM) and where
+// its cursor is (DECXCPR, CSI ? row ; col R).
 #pragma once
 
 #include <chrono>
@@ -32,13 +36,17 @@
 namespace tui::platform {
 
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Mouse, CursorReport };
+  enum class Kind : std::uint8_t { Key, Mouse, Reply };
+  enum class Answer : std::uint8_t { None, DeviceAttributes, ModeState, CursorPosition };
   Kind Type = Kind::Key;
   std::uint8_t Ch = 0;       // a key's character code; 0 for an extended key
   std::uint8_t Scan = 0;     // an extended key's scan code
   int Row = 1, Col = 1;      // a mouse report's text cell, within 25 x 80; a cursor report's place
   std::uint16_t Buttons = 0; // bit 0 left, bit 1 right, bit 2 middle; 0 when released
   std::int8_t Wheel = 0;     // a wheel report: -1 a notch up (away from the user), +1 down
+  Answer Reply = Answer::None;  // what a reply answers
+  int Mode = 0;              // a mode's state: the DEC private mode asked about
+  int State = 0;             // and its state: 0 not known, 1 set, 2 reset, 3 always set, 4 always reset
 
   static InputEvent Char(std::uint8_t ch) { return {Kind::Key, ch, 0, 1, 1, 0, 0}; }
   static InputEvent Extended(std::uint8_t scan) { return {Kind::Key, 0, scan, 1, 1, 0, 0}; }
@@ -49,8 +57,14 @@ struct InputEvent {
   static InputEvent WheelAt(int row, int col, std::uint16_t buttons, std::int8_t notch) {
     return {Kind::Mouse, 0, 0, row, col, buttons, notch};
   }
+  static InputEvent DeviceAttributes() { return {Kind::Reply, 0, 0, 1, 1, 0, 0, Answer::DeviceAttributes, 0, 0}; }
+  static InputEvent ModeState(int mode, int state) {
+    return {Kind::Reply, 0, 0, 1, 1, 0, 0, Answer::ModeState, mode, state};
+  }
   // Where the terminal says its cursor is, 1-based, unclamped.
-  static InputEvent CursorAt(int row, int col) { return {Kind::CursorReport, 0, 0, row, col, 0, 0}; }
+  static InputEvent CursorAt(int row, int col) {
+    return {Kind::Reply, 0, 0, row, col, 0, 0, Answer::CursorPosition, 0, 0};
+  }
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
 
@@ -79,6 +93,12 @@ class InputParser {
   std::optional<TimePoint> EscDeadline() const;
   // Whether bytes are held that have not yet become events.
   bool Pending() const { return start_ < buffer_.size(); }
+  // Whether what is held is a lone Esc, which becomes the Esc key at its deadline
+  // unless more bytes follow in time.
+  bool HoldsLoneEsc() const { return buffer_.size() - start_ == 1 && buffer_[start_] == '\x1b'; }
+  // The lone Esc held, as the Esc key now, without waiting for its deadline: it
+  // arrived while the program was busy, and is known to stand alone.
+  std::optional<InputEvent> TakeLoneEsc();
 
   std::chrono::milliseconds EscDelay() const { return escDelay_; }
 

@@ -128,6 +128,16 @@ void Renderer::ShowRows(int rows) {
   Invalidate();
 }
 
+int Renderer::RowsDamaged(const CellBuffer& cells) const {
+  if (!frontValid_) return rows_;
+  int damaged = 0;
+  for (int row = 0; row < rows_; ++row) {
+    const std::size_t first = static_cast<std::size_t>(row * ScreenCols);
+    damaged += std::memcmp(front_.data() + first, cells.Cells().data() + first, sizeof(ScreenCell) * ScreenCols) != 0;
+  }
+  return damaged;
+}
+
 bool Renderer::Damaged(const CellBuffer& cells) const {
   const auto shown = static_cast<std::size_t>(rows_ * ScreenCols);
   return !frontValid_ || std::memcmp(front_.data(), cells.Cells().data(), sizeof(ScreenCell) * shown) != 0;
@@ -261,8 +271,10 @@ std::string Renderer::Render(const CellBuffer& cells, const CursorState& cursor)
   return out;
 }
 
-void Renderer::RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor) {
+void Renderer::RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor, bool syncMarks) {
   const bool cellsChanged = Damaged(cells);
+  const bool marked = syncMarks && cellsChanged && RowsDamaged(cells) > RowsThatCannotTear;
+  if (marked) out += FrameBegin;
   const bool wantVisible = cursor.Visible;
   // The cursor stays out of sight while cells are drawn, so it never flickers
   // through the frame.
@@ -294,6 +306,7 @@ void Renderer::RenderOnto(std::string& out, const CellBuffer& cells, const Curso
     cursorVisible_ = wantVisible;
     cursorVisibilityKnown_ = true;
   }
+  if (marked) out += FrameEnd;
 }
 
 }  // namespace tui::platform

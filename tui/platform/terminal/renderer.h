@@ -7,6 +7,11 @@
 // string the caller writes in one go. Every glyph goes out as its GlyphEncoding says
 // (UTF-8 of its code page 437 symbol unless told otherwise), with the G0 designation
 // it needs; no byte below 32 ever goes out outside an escape sequence.
+//
+// A frame that changes more than two rows can be seen half drawn (tearing): where
+// the terminal knows synchronized updates (DEC private mode 2026), such a frame goes
+// out between its marks, which make the terminal show it whole. A frame of one or
+// two rows (a cursor step) cannot tear, and goes out without them.
 #pragma once
 
 #include <array>
@@ -62,8 +67,16 @@ struct CursorState {
   friend bool operator==(const CursorState&, const CursorState&) = default;
 };
 
+// Synchronized update: a terminal that knows it shows what comes between the two
+// marks at once, never half of it.
+inline constexpr char FrameBegin[] = "\x1b[?2026h";
+inline constexpr char FrameEnd[] = "\x1b[?2026l";
+
 class Renderer {
  public:
+  // Frames that change more rows than this go out between the synchronized-update marks.
+  static constexpr int RowsThatCannotTear = 2;
+
   explicit Renderer(ColourMode mode, GlyphEncoding encoding = GlyphEncoding::Utf8())
       : mode_(mode), encoding_(std::move(encoding)) {}
 
@@ -83,8 +96,9 @@ class Renderer {
   // The bytes that make the terminal show Cells and the cursor.
   std::string Render(const CellBuffer& cells, const CursorState& cursor);
   // The same bytes added to the end of Out, so a buffer kept from frame to frame
-  // holds them without growing again.
-  void RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor);
+  // holds them without growing again; between the synchronized-update marks when
+  // SyncMarks and the frame changes more than two rows.
+  void RenderOnto(std::string& out, const CellBuffer& cells, const CursorState& cursor, bool syncMarks = false);
 
   ColourMode Mode() const { return mode_; }
   const GlyphEncoding& Encoding() const { return encoding_; }
@@ -103,6 +117,8 @@ class Renderer {
   void AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to);
   void AppendFullPen(std::string& out, std::uint8_t attr);
   void AppendGlyph(std::string& out, const EncodedGlyph& glyph);
+  // How many of the rows shown differ from what the terminal shows.
+  int RowsDamaged(const CellBuffer& cells) const;
 
   ColourMode mode_;
   GlyphEncoding encoding_;

@@ -67,8 +67,7 @@ void PollInput(int fd, int timeout) {
 // The host's file services; every call counts as work between two input queries.
 class Terminal::NotingFiles final : public ForwardingFiles {
  public:
-  NotingFiles(std::unique_ptr<Files> inner, bool& idleStreak)
-      : ForwardingFiles(std::move(inner)), idle_(idleStreak) {}
+  NotingFiles(std::unique_ptr<Files> inner, WaitRules& rules) : ForwardingFiles(std::move(inner)), rules_(rules) {}
 
   DosError Delete(const std::string& path) override {
     temporaries_.erase(path);
@@ -100,11 +99,11 @@ class Terminal::NotingFiles final : public ForwardingFiles {
 
  private:
   DosError Before(const FileCall&) override {
-    idle_ = false;
+    rules_.OtherCall();
     return DosOk;
   }
 
-  bool& idle_;
+  WaitRules& rules_;
   std::set<std::string> temporaries_;  // named beside a file, not yet renamed or deleted
 };
 
@@ -166,7 +165,7 @@ void Terminal::PlaceCursor(int row, int col) {
 
 // --- Output ----------------------------------------------------------------
 
-void Terminal::Flush() {
+void Terminal::Flush(bool moving) {
   // One buffer, kept from flush to flush, takes the whole write.
   std::string& out = output_;
   out.clear();
@@ -174,41 +173,49 @@ void Terminal::Flush() {
   out += pendingControl_;
   pendingScreen_.clear();
   pendingControl_.clear();
+  const std::size_t beforeFrame = out.size();
   if (!tooSmall_) {
     const std::string shapeChange = CursorShapeChange();
     AppendFrame(out, shapeChange);
   }
   // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
   if (out.empty()) return;
+  const auto now = Clock::now();
+  if (out.size() > beforeFrame && !asked_) {
+    // After the first screen: what the terminal knows, without waiting for it.
+    asked_ = true;
+    if (caps_.SynchronizedUpdates) out += AskSyncMode;
+    out += AskAttributes;
+    pacer_.Sent(now, false);
+    pacer_.Asked(now);
+  } else if (pacer_.Sent(now, moving)) {
+    out += AskAttributes;
+  }
   WriteAll(out);
-  pacer_.Sent(Clock::now());
 }
 
 void Terminal::AppendFrame(std::string& out, std::string_view before) {
-  const std::size_t start = out.size();
-  if (caps_.SynchronizedUpdates) out += FrameBegin;
-  const std::size_t body = out.size();
   out += before;
-  renderer_.RenderOnto(out, screen_, cursor_);
-  // After the first frame, inside it: the width probe, and the two cells it drew
-  // and the cursor put right again at once.
+  const std::size_t body = out.size();
+  renderer_.RenderOnto(out, screen_, cursor_, SyncMarks());
+  // After the first frame, right behind it: the width probe, and the two cells it
+  // drew and the cursor put right again at once.
   if (out.size() != body && !restored_) {
     if (const std::string probe = WidthProbe(); !probe.empty()) {
       out += probe;
-      renderer_.RenderOnto(out, screen_, cursor_);
+      renderer_.RenderOnto(out, screen_, cursor_, false);
     }
   }
-  // The frame goes out in one write, whole between the marks; no frame, no marks.
-  if (out.size() == body) out.resize(start);
-  else if (caps_.SynchronizedUpdates) out += FrameEnd;
 }
 
 bool Terminal::FramePending() const {
   return !pendingScreen_.empty() || !pendingControl_.empty() || (!tooSmall_ && renderer_.Damaged(screen_));
 }
 
+// A frame of the screen in motion (an animation paced by Delay, a picture that
+// goes with a tone), when the pacer lets it out.
 void Terminal::FlushIfFrameDue() {
-  if (FramePending() && pacer_.Due(Clock::now())) Flush();
+  if (FramePending() && pacer_.Due(Clock::now())) Flush(true);
 }
 
 void Terminal::WriteAll(const std::string& bytes) {
@@ -278,7 +285,7 @@ void Terminal::ActOnSignals() {
   if (TakeContinue()) Resume();  // stopped by a signal the program never saw (SIGSTOP)
   if (TakeResize()) {
     CheckSize();
-    Flush();
+    Flush(false);
   }
 }
 
@@ -293,6 +300,7 @@ void Terminal::Suspend(int sig) {
   if (InForeground()) {
     // A screen taken but not yet shown is shown first, so what is given back is right.
     WriteAll(std::exchange(pendingScreen_, {}) + GiveBack());
+    CollectAnswer();
     rawMode_->Leave();
   }
   StopAs(sig);
@@ -310,31 +318,45 @@ void Terminal::Resume() {
   pendingControl_ = mouseOn_ ? MouseOn : "";
   sentUnderline_.reset();
   CheckSize();
-  Flush();
+  Flush(false);
 }
 
-void Terminal::ReadAvailable() {
+bool Terminal::ReadAvailable() {
   char buffer[4096];
   for (int reads = 0; reads < 64; ++reads) {
     pollfd in{fd_, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return true;
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
       parser_.Push(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
       continue;
     }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     // End of input or an I/O error: the terminal hung up.
     NoteHangUp();
-    return;
+    return false;
   }
+  return true;
+}
+
+void Terminal::CollectAnswer() {
+  using namespace std::chrono_literals;
+  // A terminal that has answered before answers this one too once it has caught
+  // up; one that never has may not answer at all, and gets a short while.
+  const auto until = Clock::now() + (pacer_.Answers() ? 2000ms : 250ms);
+  while (pacer_.RequestOutstanding() && Clock::now() < until) {
+    PollInput(fd_, MillisecondsUntil(until));
+    if (!ReadAvailable()) return;
+    TakeEvents();
+  }
+  pacer_.GiveUpAnswer();
 }
 
 bool Terminal::TakeEvents() {
   bool stopTyped = false;
   while (auto event = parser_.Take(Clock::now())) {
-    if (event->Type == InputEvent::Kind::CursorReport) {
-      TakeCursorReport(*event);
+    if (event->Type == InputEvent::Kind::Reply) {
+      TakeReply(*event);
     } else if (event->Type == InputEvent::Kind::Key && event->Ch == 26) {
       RaiseTerminalStop();
       stopTyped = true;
@@ -343,6 +365,18 @@ bool Terminal::TakeEvents() {
     }
   }
   return stopTyped;
+}
+
+void Terminal::TakeReply(const InputEvent& reply) {
+  if (reply.Reply == InputEvent::Answer::CursorPosition) {
+    TakeCursorReport(reply);
+  } else if (reply.Reply == InputEvent::Answer::ModeState && reply.Mode == 2026) {
+    // Set or reset, or fixed either way: the terminal knows the mode; 0 says it does
+    // not, and one that can never be set has no use for the marks.
+    syncMarks_ = reply.State >= 1 && reply.State <= 3;
+  } else if (reply.Reply == InputEvent::Answer::DeviceAttributes) {
+    pacer_.Answered(Clock::now());
+  }
 }
 
 void Terminal::RaiseTerminalStop() {
@@ -361,62 +395,67 @@ void Terminal::Service() {
   if (TakeEvents()) ActOnSignals();
 }
 
-bool Terminal::NothingNew(bool maySleep) {
-  // The screen is in motion while the program draws between queries or a mouse
-  // button is held; otherwise the program is about to wait for the user.
-  const bool drawing = pacer_.DrawnSinceLastQuery(screen_);
-  if (pacer_.SendNow(FramePending(), drawing || mouseButtons_ != 0, Clock::now())) Flush();
-  const bool sleep = idleStreak_ && maySleep;
-  if (sleep) WaitForEvents(drawing);
-  idleStreak_ = true;
-  return sleep;
+WaitRules::Scene Terminal::Scene() {
+  WaitRules::Scene scene;
+  scene.FramePending = FramePending();
+  scene.Drawing = pacer_.DrawnSinceLastQuery(screen_);
+  scene.Still = pacer_.StillFor(2);
+  scene.Held = mouseButtons_ != 0;
+  scene.LoneEscHeld = parser_.HoldsLoneEsc();
+  scene.EscDeadline = parser_.EscDeadline();
+  return scene;
 }
 
-void Terminal::WaitForEvents(bool drawing) {
-  int timeout = -1;
-  if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-  if (auto frame = pacer_.WaitUntil(FramePending(), drawing, mouseButtons_ != 0, Clock::now())) {
-    const int untilFrame = MillisecondsUntil(*frame);
-    timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
+bool Terminal::Follow(const WaitRules::Step& step) {
+  if (step.SettleEsc) {
+    if (auto esc = parser_.TakeLoneEsc()) input_.Add(*esc);
+    return true;
   }
-  PollInput(fd_, timeout);
-  FlushIfFrameDue();
+  if (step.SendFrame) Flush(step.Moving);
+  if (step.Sleep) {
+    SleepForInput(step.WakeBy);
+    FlushIfFrameDue();
+  }
+  return false;
+}
+
+void Terminal::SleepForInput(std::optional<Clock::time_point> until) {
+  if (until) {
+    PollInput(fd_, MillisecondsUntil(*until));
+    return;
+  }
+  // Nothing to time: the sleep lasts until input (or a signal) comes. With no frame
+  // pending either, this is the terminal idle, waiting for the user.
+  PollInput(fd_, -1);
 }
 
 bool Terminal::KeyWaiting() {
   Service();
   if (input_.KeyWaiting()) {
-    idleStreak_ = false;
+    rules_.InputFound();
     return true;
   }
   // A mouse report not yet taken (a second notch of the wheel, a second click, read
   // with the first) is news for the driver's poll that follows this key test: no
   // sleep until the next input may come before it.
   if (input_.MouseWaiting()) {
-    idleStreak_ = false;
+    rules_.InputFound();
     return false;
   }
-  // After a sleep the answer stays no, and what came during it is for the next query:
-  // a loop that drops the keys typed ahead ends on its first no, and must not be
-  // handed the key typed after it (one that follows a wait for the mouse's release).
-  if (NothingNew(true)) {
-    idleStreak_ = false;
-    return false;
-  }
-  Service();
-  return input_.KeyWaiting();
+  // Nothing new: the answer is no, and what comes during a sleep, or after the
+  // frame this query sent, is for the next query.
+  if (Follow(rules_.KeyTestFindsNothing(Scene(), Clock::now()))) return input_.KeyWaiting();
+  return false;
 }
 
 std::uint8_t Terminal::ReadKey() {
   Service();
   while (!input_.KeyWaiting()) {
-    Flush();
-    int timeout = -1;
-    if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-    PollInput(fd_, timeout);
+    Flush(false);
+    SleepForInput(parser_.EscDeadline());
     Service();
   }
-  idleStreak_ = false;
+  rules_.InputFound();
   return input_.TakeKey();
 }
 
@@ -454,12 +493,12 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
     case 3: {
       Service();
       if (PopMouseEvent()) {
-        idleStreak_ = false;
+        rules_.InputFound();
       } else {
-        NothingNew(mouseButtons_ != 0);
+        Follow(rules_.MousePollFindsNothing(Scene(), Clock::now()));
         Service();
         // A report that ended a sleep is news: the next query answers at once.
-        if (PopMouseEvent()) idleStreak_ = false;
+        if (PopMouseEvent()) rules_.InputFound();
       }
       const int wheel = std::exchange(wheel_, 0);
       return PointerState(in, mouseButtons_, pointer_, wheel);
@@ -474,14 +513,14 @@ MouseRegisters Terminal::CallMouseDriver(MouseRegisters in) {
 
 // --- Speaker and timer -----------------------------------------------------
 
-// The picture goes out with each tone that starts and each that ends, so what is
-// seen and heard keep together; a change of pitch, or a silence while none
-// sounds, sends nothing.
+// The picture goes out with each tone that starts and each that ends, as the frame
+// clock lets it, so what is seen and heard keep together; a change of pitch, or a
+// silence while none sounds, sends nothing.
 void Terminal::Sound(unsigned hertz) {
   NoteOtherCall();
   ActOnSignals();
   if (!speaker_) return;
-  if (!speaker_->Sounding()) Flush();
+  if (!speaker_->Sounding()) FlushIfFrameDue();
   speaker_->Tone(hertz);
 }
 
@@ -489,23 +528,32 @@ void Terminal::NoSound() {
   NoteOtherCall();
   ActOnSignals();
   if (!speaker_) return;
-  if (speaker_->Sounding()) Flush();
+  if (speaker_->Sounding()) FlushIfFrameDue();
   speaker_->Silence();
 }
 
 // A pause is part of an animation or shows what was drawn before it: a pending
-// frame goes out at once when the frame clock lets it, else as soon as it does
-// during the pause.
+// frame goes out at once when the pacer lets it, else as soon as it does during
+// the pause. While a request for the terminal's attributes is unanswered, the
+// pause listens for the answer; the keys that come meanwhile wait in the queue.
 void Terminal::Delay(unsigned milliseconds) {
   NoteOtherCall();
   ActOnSignals();
   const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     FlushIfFrameDue();
-    const auto wake = FramePending() ? std::min(end, pacer_.NextFrame(Clock::now())) : end;
+    const auto now = Clock::now();
+    if (now >= end) return;
+    auto wake = end;
+    if (FramePending())
+      if (auto frame = pacer_.NextFrame(now)) wake = std::min(end, *frame);
+    if (pacer_.RequestOutstanding()) {
+      PollInput(fd_, MillisecondsUntil(wake));
+      Service();
+      continue;
+    }
     const timespec until = MonotonicTime(wake);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) ActOnSignals();
-    if (wake == end) return;
   }
 }
 
@@ -554,14 +602,14 @@ void Terminal::Restore() {
   if (restored_) return;
   AwaitCursorReport();
   restored_ = true;
-  // A screen taken but not yet shown goes out first, so what follows is right.
+  // A screen taken but not yet shown goes out first, so what follows is right. The
+  // last screen drawn (the farewell wipe's end) is not sent: leaving the alternate
+  // screen would drop it on arrival.
   std::string out = std::exchange(pendingScreen_, {});
-  // The last screen (the farewell wipe's end) is shown on the program's own screen
-  // before the shell's comes back.
-  if (caps_.AlternateScreen && !tooSmall_) AppendFrame(out, "");
   out += GiveBack();
   if (caps_.AlternateScreen && !closingLine_.empty()) out += renderer_.Encoding().Text(closingLine_) + "\r\n";
   WriteAll(out);
+  CollectAnswer();
   rawMode_->Restore();
   RemoveSignalHandlers();
   if (speaker_) speaker_->Silence();
@@ -585,7 +633,7 @@ void Terminal::RunTimeError(int code, std::string_view report) {
 
 Files& Terminal::FileServices() {
   NoteOtherCall();
-  if (!files_) files_ = std::make_unique<NotingFiles>(MakeHostFiles(), idleStreak_);
+  if (!files_) files_ = std::make_unique<NotingFiles>(MakeHostFiles(), rules_);
   return *files_;
 }
 

@@ -16,13 +16,12 @@
 //
 // The kit polls; the terminal makes those polls cheap: what was drawn goes out as
 // one write as soon as the program waits for input (while the screen keeps
-// changing, at most one frame every 16 ms: see FramePacer), and the second input
-// query in a row that finds nothing new, with no other call between, sleeps in
-// poll() until input arrives, a pending Esc settles, or, while a frame waits to be
-// shown or the program keeps drawing, the next frame. Only a key test, or a mouse
-// query while a button is held, sleeps: a loop that waits for the release ends on
-// its first no, and the key test that follows it (which drops the keys typed
-// ahead) must not be given a key typed while it slept.
+// changing, at most one frame every 16 ms, and over a link that is behind, none
+// until the terminal has shown the one before: see FramePacer), and an input query
+// that finds nothing new sleeps in poll() as WaitRules say, until input arrives, a
+// pending Esc settles or the next frame is due. The terminal is asked once, after
+// the first screen, for its attributes and whether it knows synchronized updates;
+// its answers come as replies among the input and never reach the program.
 #pragma once
 
 #include <termios.h>
@@ -42,6 +41,7 @@
 #include "tui/platform/terminal/renderer.h"
 #include "tui/platform/sound/speaker_device.h"
 #include "tui/platform/terminal/terminal_capabilities.h"
+#include "tui/platform/terminal/wait_rules.h"
 
 namespace tui::platform {
 
@@ -82,10 +82,12 @@ class Terminal final : public Platform {
 
   Terminal(int fd, const termios& saved, std::vector<std::string> words);
 
-  // Signals, a resize, and the bytes that arrived, turned into keys and mouse reports.
+  // Signals, a resize, and the bytes that arrived, turned into keys, mouse reports
+  // and the terminal's replies.
   void Service();
   void ActOnSignals();
-  void ReadAvailable();
+  // False when the terminal hung up.
+  bool ReadAvailable();
   // True when Ctrl+Z was among the events.
   bool TakeEvents();
   // Raw mode reads Ctrl+Z as a byte: raise the stop the terminal would have raised.
@@ -95,19 +97,31 @@ class Terminal final : public Platform {
   std::string WidthProbe();
   void TakeCursorReport(const InputEvent& report);
   void AwaitCursorReport();
-  // An input query found nothing new: send the pending frame as the pacer says; on
-  // the second such query in a row, sleep until something happens, if MaySleep.
-  // True when it slept.
-  bool NothingNew(bool maySleep);
-  void WaitForEvents(bool drawing);
-  void NoteOtherCall() { idleStreak_ = false; }
+  // The answer to a request still outstanding, read before the terminal is given
+  // back (for a while at most), so it never reaches the shell as typed input.
+  void CollectAnswer();
+  void TakeReply(const InputEvent& reply);
+  // What the screen and the input are doing, for the wait rules.
+  WaitRules::Scene Scene();
+  // Carries out what the wait rules answered an input query that found nothing
+  // new: the frame sent, then the sleep. True when it settled a held Esc.
+  bool Follow(const WaitRules::Step& step);
+  // Sleeps in poll() until input arrives, a signal comes, or Until.
+  void SleepForInput(std::optional<Clock::time_point> until);
+  void NoteOtherCall() { rules_.OtherCall(); }
   bool PopMouseEvent();
 
-  void Flush();
+  // Sends what waits to go out; Moving when it is a frame of the screen in motion,
+  // which a request for the terminal's attributes may follow.
+  void Flush(bool moving);
   std::string CursorShapeChange();
   // Before and the cells' changes added to Out as one frame, between the marks of
-  // a synchronized update where the terminal takes them; nothing when nothing changed.
+  // a synchronized update where the terminal takes them and the frame is large
+  // enough to tear; nothing when nothing changed.
   void AppendFrame(std::string& out, std::string_view before);
+  // Whether the synchronized-update marks go around large frames: as the terminal
+  // answered, or by its name until it does (or when it never does).
+  bool SyncMarks() const { return syncMarks_.value_or(caps_.SynchronizedUpdates); }
   // Whether drawn cells or mode changes wait to go out.
   bool FramePending() const;
   void FlushIfFrameDue();
@@ -139,9 +153,12 @@ class Terminal final : public Platform {
   std::string pendingScreen_;
   std::string pendingControl_;  // mode changes that go out with the next flush
   FramePacer pacer_;
+  WaitRules rules_{pacer_};
   bool tooSmall_ = false;
   bool widthAsked_ = false;  // the probe went out after the first frame
   int probeCol_ = 0;          // the probe's column while its answer is awaited, else 0
+  bool asked_ = false;   // the requests after the first screen went out
+  std::optional<bool> syncMarks_;  // whether the terminal said it knows mode 2026
 
   InputParser parser_;
   InputQueue input_;
@@ -150,7 +167,6 @@ class Terminal final : public Platform {
   int wheel_ = 0;  // notches not yet answered by function 3
   bool mouseOn_ = false;
   int pointerLevel_ = -1;
-  bool idleStreak_ = false;  // the last input query found nothing new
 
   std::unique_ptr<SpeakerDevice> speaker_;
   std::unique_ptr<NotingFiles> files_;

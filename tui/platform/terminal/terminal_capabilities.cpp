@@ -26,6 +26,8 @@ bool PlainTerminal(const std::string& term) {
          StartsWith(term, "vt220");
 }
 
+bool St(const std::string& term) { return term == "st" || StartsWith(term, "st-"); }
+
 bool NoColour(const TerminalEnvironment& environment) {
   return !environment.NoColor.empty() || PlainTerminal(environment.Term);
 }
@@ -96,7 +98,7 @@ TerminalCapabilities TerminalCapabilities::Of(const TerminalEnvironment& environ
   caps.ReportsMice = xtermLike;
   caps.CursorShapes = xtermLike;
   caps.AlternateScreen = xtermLike;
-  caps.SynchronizedUpdates = xtermLike;
+  caps.SynchronizedUpdates = xtermLike && !St(term);
   caps.HoldsLoneEsc = term == "screen" || StartsWith(term, "screen.");
   caps.LinuxConsole = StartsWith(term, "linux");
   return caps;

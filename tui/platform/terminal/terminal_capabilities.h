@@ -36,8 +36,11 @@ struct TerminalCapabilities {
   bool CursorShapes = true;
   // The terminal has a second screen (DEC mode 1049) that leaves the shell's as it was.
   bool AlternateScreen = true;
-  // The terminal parses DEC private modes it does not know and ignores them, so the
-  // synchronized-update marks (mode 2026) can go around every frame.
+  // By its name, the terminal takes the synchronized-update marks (mode 2026)
+  // around large frames: it knows them, or parses DEC private modes it does not
+  // know and ignores them without a word. st complains on its standard error for
+  // every mark and does not answer the question that would tell. Where the
+  // terminal answers that question (DECRQM), its answer decides instead.
   bool SynchronizedUpdates = true;
   // GNU screen holds a lone Esc until the next key and sends the two together.
   bool HoldsLoneEsc = false;

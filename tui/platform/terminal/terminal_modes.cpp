@@ -7,7 +7,7 @@ std::string TakeScreen(const TerminalCapabilities& caps) { return caps.Alternate
 std::string GiveBackScreen(const TerminalCapabilities& caps, bool mouseOn, bool shapeChanged) {
   std::string out = mouseOn ? MouseOff : "";
   out += "\x1b[0m";
-  if (caps.AlternateScreen) out += "\x1b[?1049l";
+  if (caps.AlternateScreen) out += "\x1b[H\x1b[2J\x1b[?1049l";
   out += "\x1b[?25h";
   if (shapeChanged && caps.CursorShapes) out += "\x1b[0 q";
   return out;
