@@ -23,6 +23,25 @@
 
 namespace testing_support {
 
+namespace {
+
+// Characters go to the emulator whole: libvterm 0.3 keeps the first bytes of a
+// UTF-8 character cut between two writes and, when the screen is switched before
+// the rest comes, puts a U+FFFD on the other screen, as no real terminal does.
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// How many of the first N bytes of Bytes end on a character's end.
+std::size_t WholeCharacters(const std::string& bytes, std::size_t n) {
+  std::size_t lead = n;
+  while (lead > 0 && n - lead < 3 && IsContinuation(bytes[lead - 1])) --lead;
+  if (lead == 0) return n;
+  const auto first = static_cast<unsigned char>(bytes[lead - 1]);
+  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return n - (lead - 1) < length ? lead - 1 : n;
+}
+
+}  // namespace
+
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const PtyOptions& options) {
@@ -184,8 +203,11 @@ void PtySession::ShowWhatIsDue() {
     const auto perByte = std::chrono::nanoseconds(1'000'000'000 / shownBytesPerSecond_);
     if (now < linkFreeAt_) return;
     n = std::min<std::size_t>(n, static_cast<std::size_t>((now - linkFreeAt_) / perByte) + 1);
+    while (n < unshown_.size() && IsContinuation(unshown_[n])) ++n;
     linkFreeAt_ += perByte * static_cast<long>(n);
   }
+  n = WholeCharacters(unshown_, n);
+  if (n == 0) return;
   const std::string shown = unshown_.substr(0, n);
   unshown_.erase(0, n);
   lastShownAt_ = now;
@@ -284,6 +306,7 @@ double PtySession::CpuSeconds() const {
 }
 
 namespace {
+
 
 // The number after Field (as "voluntary_ctxt_switches:") in a /proc status file; -1 without it.
 long StatusField(const std::string& path, std::string_view field) {
