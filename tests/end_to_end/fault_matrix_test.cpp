@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,9 +317,48 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
                            return StateName(info.param.When) + JobSignalName(info.param.Signal);
                          });
 
-// The same under a real job-control shell: bash stops the program and reports it,
-// fg brings it back; bg lets it go on in the background, where it stops itself
-// again (as SIGTTOU would: it wants the terminal) until fg.
+// The state letter of a process as the kernel gives it in /proc/PID/stat ('T'
+// stopped), or 0 once it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
+}
+
+// How often a process has gone to sleep, or stopped, so far.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// The shell reads its next command: its prompt "$ " alone on the cursor's row, the
+// cursor after it, on the shell's screen.
+bool AtPrompt(const VtermScreen& v) {
+  if (v.AltScreen() || v.CursorCol() != 3) return false;
+  const std::string row = v.RowText(v.CursorRow());
+  return row.rfind("$ ", 0) == 0 && row.find_first_not_of(' ', 2) == std::string::npos;
+}
+
+// The rows below the one that starts with "$ " Command, down to the cursor's, each
+// without its trailing blanks.
+std::vector<std::string> RowsAfterCommand(const VtermScreen& v, const std::string& command) {
+  std::vector<std::string> rows;
+  for (int row = v.CursorRow() - 1; row >= 1; --row) {
+    const std::string text = v.RowText(row);
+    if (text.rfind("$ " + command, 0) == 0) return rows;
+    rows.insert(rows.begin(), text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return {};
+}
+
+// The same under a real job-control shell: bash stops the program and gives its
+// prompt back, fg brings it back; bg lets it go on in the background, where it
+// stops itself again (as SIGTTOU would: it wants the terminal) until fg. Each step
+// is awaited by what shows: the screen, the program's announcement that it waits
+// for input, the process state; never by the shell's or the kernel's words.
 TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
   testing_support::TempDir dir;
@@ -330,66 +371,69 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   options.Env["HISTFILE"] = "/dev/null";
   auto s = PtySession::Start("/bin/bash", options);
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitForText("$ "));
+  ASSERT_TRUE(s->WaitFor(AtPrompt, Patience));
   s->Send(Program + " /NS\r");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
+  // Each time the program has its screen again it waits for a key.
+  const auto backOnItsScreen = [&s](long marksBefore) {
+    return s->WaitFor([&](const VtermScreen& v) {
+      return v.AltScreen() && CursorEntry(v) >= 1 && v.ScreenContains("Exit") && s->IdleMarks() > marksBefore;
+    }, Patience);
+  };
+  ASSERT_TRUE(backOnItsScreen(0)) << "the program did not start";
 
   // The program is the shell's child.
   std::string children;
   std::ifstream(("/proc/" + std::to_string(s->Pid()) + "/task/" + std::to_string(s->Pid()) + "/children").c_str()) >>
       children;
   const pid_t program = static_cast<pid_t>(std::stol(children));
-  const auto backOnItsScreen = [](const VtermScreen& v) {
-    return v.AltScreen() && CursorEntry(v) >= 1 && v.ScreenContains("Exit");
-  };
+  const auto stoppedAtThePrompt = [program](const VtermScreen& v) { return AtPrompt(v) && ProcessState(program) == 'T'; };
 
   kill(program, SIGTSTP);
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
-      << "the shell did not report the stop";
+  ASSERT_TRUE(s->WaitFor(stoppedAtThePrompt, Patience)) << "the shell did not take the terminal back";
   EXPECT_EQ(s->Screen().MouseMode(), 0);
   EXPECT_TRUE(s->Screen().CursorVisible());
   EXPECT_TRUE(s->Screen().ScreenContains(Program + " /NS")) << "the shell's screen, as it was";
+  long marks = s->IdleMarks();
   s->Send("fg\r");
-  ASSERT_TRUE(s->WaitFor(backOnItsScreen)) << "not painted again after fg";
+  ASSERT_TRUE(backOnItsScreen(marks)) << "not painted again after fg";
   s->Send("\x1b[B");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }, Patience)) << "no key read after fg";
 
   kill(program, SIGTSTP);
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("$ "); }));
-  ASSERT_TRUE(WaitIdle(*s));
+  ASSERT_TRUE(s->WaitFor(stoppedAtThePrompt, Patience));
+  // Once it has run again and stopped once more, it stopped itself in the background.
+  const long switches = VoluntarySwitches(program);
   s->Send("bg\r");
-  ASSERT_TRUE(s->WaitForText("/NS &")) << "bg did not continue it";
-  // bash tells a job's change at its next prompt.
-  ASSERT_TRUE(s->WaitFor([program](const VtermScreen&) {
-    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    return all.find(") T") != std::string::npos;
-  })) << "the program went on in the background";
-  s->Send("jobs\r");
-  const auto jobsSaysStopped = [](const VtermScreen& v) {
-    for (int row = 1; row < v.Rows(); ++row)
-      if (v.RowText(row).rfind("$ jobs", 0) == 0) return v.RowText(row + 1).find("Stopped") != std::string::npos;
-    return false;
+  ASSERT_TRUE(s->WaitFor([&](const VtermScreen& v) {
+    return AtPrompt(v) && ProcessState(program) == 'T' && VoluntarySwitches(program) > switches;
+  }, Patience)) << "the program did not stop again in the background";
+  // The shell counts it among its stopped jobs (jobs -ps: their process ids).
+  s->Send("jobs -ps\r");
+  const auto listed = [program](const VtermScreen& v) {
+    const std::vector<std::string> rows = RowsAfterCommand(v, "jobs -ps");
+    return AtPrompt(v) && !rows.empty() && rows.front() == std::to_string(program);
   };
-  ASSERT_TRUE(s->WaitFor(jobsSaysStopped)) << [&] {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += s->Screen().RowText(r) + "\n";
-    return rows;
-  }();
+  ASSERT_TRUE(s->WaitFor(listed, Patience))
+      << [&] {
+           std::string rows;
+           for (int r = 1; r <= 25; ++r) rows += s->Screen().RowText(r) + "\n";
+           return rows;
+         }();
   EXPECT_FALSE(s->Screen().AltScreen());
+  marks = s->IdleMarks();
   s->Send("fg\r");
-  ASSERT_TRUE(s->WaitFor(backOnItsScreen));
+  ASSERT_TRUE(backOnItsScreen(marks));
   s->Send("\x1b[A");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }));
+  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }, Patience));
 
   s->Send("\x1b");
-  ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  ASSERT_TRUE(s->WaitForText("You are about to exit", Patience));
   s->Send("q");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
-    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
-  }));
+    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!") && AtPrompt(v);
+  }, Patience));
   s->Send("exit\r");
-  EXPECT_EQ(s->WaitForExit(), 0);
+  EXPECT_EQ(s->WaitForExit(Patience), 0);
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 

@@ -29,14 +29,12 @@ using testing_support::PtySession;
 using testing_support::VtermCell;
 using testing_support::VtermScreen;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
-const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
+using program_run::DemoFile;
+using program_run::Patience;
+using program_run::Program;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::ReadFile;
-// Start-up and the farewell wipe take a moment; a sanitized build on a loaded
-// machine takes several.
-constexpr PtySession::Millis Patience{15000};
 
 std::vector<std::string> Records(const std::string& file) {
   std::vector<std::string> records;
@@ -209,10 +207,12 @@ class ProgramTest : public ::testing::Test {
     return PtySession::Start(Program, options);
   }
 
-  // Waits until the screen is Expected; on a timeout reports where it differs.
+  // Waits until the screen is Expected and the program waits for the next key; on a
+  // timeout reports where it differs.
   static void WaitForScreen(PtySession& s, const ExpectedScreen& expected) {
     if (!s.WaitFor([&](const VtermScreen& screen) { return expected.Matches(screen); }, Patience))
       ADD_FAILURE() << "the screen differs:\n" << expected.Differences(s.Screen());
+    EXPECT_TRUE(s.WaitIdle(Patience)) << "the program did not wait for a key";
   }
 
   // Sends one key or mouse report and waits for its effect: the program drops
@@ -333,6 +333,7 @@ TEST_F(ProgramTest, AnEntryHeldBelowTheListGoesOnDownWithNoMoreReports) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return program_run::CursorEntry(v) == 1 && v.ScreenContains("Exit"); },
                          Patience));
+  ASSERT_TRUE(s->WaitIdle(Patience));
   SendAndWait(*s, "\x1b[<0;20;8M",
               [](const VtermScreen& v) { return program_run::CursorEntry(v) == 3 && program_run::CarryMarkerShown(v); },
               "the press on entry 3");

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,24 +26,51 @@ using namespace std::chrono_literals;
 using editor::EntrySize;
 using editor::HeaderSize;
 
-constexpr auto Patience = 10s;
+
+// A copy of the program that every user may run, for the runs as another user: the
+// build directory may lie in a directory only its owner can enter (a home of mode
+// 0700, a clone in a `mktemp -d` directory).
+class ProgramForEveryone {
+ public:
+  ProgramForEveryone() {
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    fs::copy_file(Program, path_);
+    fs::permissions(path_, fs::perms(0755));
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  testing_support::TempDir dir_;
+  const std::string path_ = dir_.File("dialshift");
+};
 
 // Starts the program in Dir, through Wrapper (a command that runs it, such as
-// setpriv or prlimit) when one is given, and waits for the list.
+// setpriv or prlimit) when one is given, and waits until it waits for its first key.
+// A wrapper that runs it as another user runs a copy every user can reach.
 std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<std::string>& wrapper = {}) {
   PtyOptions options;
   options.Cwd = dir;
   std::string program = Program;
   if (!wrapper.empty()) {
+    const bool anotherUser = std::find(wrapper.begin(), wrapper.end(), "/usr/bin/setpriv") != wrapper.end();
     program = wrapper[0];
     options.Args.assign(wrapper.begin() + 1, wrapper.end());
-    options.Args.push_back(Program);
+    if (anotherUser) {
+      static const ProgramForEveryone everyone;
+      options.Args.push_back(everyone.Path());
+    } else {
+      options.Args.push_back(Program);
+    }
   }
   options.Args.push_back("/NS");
   auto s = PtySession::Start(program, options);
   if (!s) return nullptr;
   if (!s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }, Patience)) {
     ADD_FAILURE() << "the list did not show; row 1: " << s->Screen().RowText(1) << "\n" << s->Output();
+    return nullptr;
+  }
+  if (!s->WaitIdle(Patience)) {
+    ADD_FAILURE() << "the program never waited for its first key";
     return nullptr;
   }
   return s;

@@ -43,7 +43,7 @@ TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
 TEST(TerminalPty, TheFirstScreenIsOneClearAndOnlyTheCellsThatAreNotBlank) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(100));  // anything after it
+  ASSERT_TRUE(s->WaitIdle()) << "the probe never waited for a key";  // all it draws first is out
   const std::string& out = s->Output();
   std::size_t clears = 0;
   for (auto at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1)) ++clears;

@@ -1,5 +1,7 @@
 #include "support/pty_session.h"
 
+#include "support/idle_marks.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +21,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace testing_support {
 
@@ -59,6 +63,8 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   env["TERM"] = "xterm-256color";
   env.erase("COLORTERM");
   env.erase("NO_COLOR");
+  if (options.IdleMarks) env["DIALSHIFT_IDLE_MARKS"] = "1";
+  else env.erase("DIALSHIFT_IDLE_MARKS");
   for (const auto& [name, value] : options.Env) {
     if (value) env[name] = *value;
     else env.erase(name);
@@ -101,6 +107,7 @@ PtySession::~PtySession() {
 
 void PtySession::Send(std::string_view bytes) {
   readsSinceSend_ = 0;
+  marksAtLastAction_ = idleMarks_;
   std::size_t done = 0;
   while (done < bytes.size() && master_ >= 0) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -108,9 +115,11 @@ void PtySession::Send(std::string_view bytes) {
     else if (n < 0 && (errno == EAGAIN || errno == EINTR)) Pump(10);
     else break;
   }
+  sent_ += done;
 }
 
 void PtySession::Signal(int sig) {
+  marksAtLastAction_ = idleMarks_;
   if (pid_ > 0) kill(pid_, sig);
 }
 
@@ -119,6 +128,7 @@ void PtySession::Resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   Pump(0);
+  marksAtLastAction_ = idleMarks_;
   screen_.Resize(rows, cols);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
@@ -136,11 +146,49 @@ void PtySession::Pump(int timeoutMs) {
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;  // nothing more now, or the program closed its side (EIO)
-    output_.append(buffer, static_cast<std::size_t>(n));
     lastOutputAt_ = Clock::now();
     if (readsSinceSend_++ == 0) firstOutputAt_ = lastOutputAt_;
-    screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    Take(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
+}
+
+namespace {
+
+// How many bytes at the end of Text could begin an idle announcement.
+std::size_t MarkStartAtEnd(std::string_view text) {
+  for (std::size_t n = std::min(text.size(), IdleMarkStart.size() - 1); n > 0; --n)
+    if (text.substr(text.size() - n) == IdleMarkStart.substr(0, n)) return n;
+  return 0;
+}
+
+}  // namespace
+
+void PtySession::Take(std::string_view bytes) {
+  std::string text = std::exchange(unfinishedMark_, {});
+  text += bytes;
+  std::string shown;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t start = rest.find(IdleMarkStart);
+    if (start == std::string_view::npos) {
+      const std::size_t kept = MarkStartAtEnd(rest);
+      shown += rest.substr(0, rest.size() - kept);
+      unfinishedMark_ = rest.substr(rest.size() - kept);
+      break;
+    }
+    shown += rest.substr(0, start);
+    const std::size_t end = rest.find(IdleMarkEnd, start);
+    if (end == std::string_view::npos) {
+      unfinishedMark_ = rest.substr(start);
+      break;
+    }
+    const std::string_view count = rest.substr(start + IdleMarkStart.size(), end - start - IdleMarkStart.size());
+    idleInput_ = std::stoull(std::string(count));
+    ++idleMarks_;
+    rest = rest.substr(end + IdleMarkEnd.size());
+  }
+  output_ += shown;
+  screen_.Feed(shown);
 }
 
 void PtySession::Reap(bool wait) {
@@ -168,6 +216,16 @@ bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& conditio
 
 bool PtySession::WaitForText(std::string_view utf8, Millis timeout) {
   return WaitFor([utf8](const VtermScreen& s) { return s.ScreenContains(utf8); }, timeout);
+}
+
+bool PtySession::WaitIdle(Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    Pump(0);
+    if (idleMarks_ > marksAtLastAction_ && idleInput_ == sent_) return true;
+    if (Clock::now() >= until) return false;
+    Pump(20);
+  }
 }
 
 std::optional<int> PtySession::WaitForExit(Millis timeout) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ struct PtyOptions {
   std::string ShellScreen;
   // A limit on the size of the files the program writes (RLIMIT_FSIZE); 0: none.
   unsigned long FileSizeLimit = 0;
+  // The program announces each sleep that only input can end (DIALSHIFT_IDLE_MARKS),
+  // for WaitIdle; the announcements are taken out of the output and the screen.
+  bool IdleMarks = true;
 };
 
 // A shell's screen before the program: two lines, the cursor at the start of the third.
@@ -55,6 +59,14 @@ class PtySession {
   // Pumps output until Condition holds on the screen; false after Timeout.
   bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = Millis(5000));
   bool WaitForText(std::string_view utf8, Millis timeout = Millis(5000));
+  // Pumps output until the program has read every byte sent to it and sleeps with
+  // nothing left to show, announced after the last Send, Resize or Signal: what was
+  // typed has been acted on, and a key typed now is read at once. False after Timeout.
+  bool WaitIdle(Millis timeout = Millis(5000));
+  // How many sleeps the program has announced so far, and the input it had read by
+  // the last one.
+  long IdleMarks() const { return idleMarks_; }
+  std::uint64_t InputReadByLastIdleMark() const { return idleInput_; }
   // The exit code, or 128 + the signal that ended it; nullopt after Timeout.
   std::optional<int> WaitForExit(Millis timeout = Millis(5000));
   bool KilledBySignal() const { return signalled_; }
@@ -95,6 +107,9 @@ class PtySession {
   PtySession() = default;
   // Reads what is there, waiting up to TimeoutMs for the first bytes.
   void Pump(int timeoutMs);
+  // Output as read: the idle announcements counted and taken out, the rest kept and
+  // played into the screen. An announcement cut between two reads waits for its end.
+  void Take(std::string_view bytes);
   void Reap(bool wait);
 
   int master_ = -1;
@@ -106,6 +121,11 @@ class PtySession {
   std::chrono::steady_clock::time_point lastOutputAt_{};
   std::chrono::steady_clock::time_point firstOutputAt_{};
   long readsSinceSend_ = 0;
+  std::uint64_t sent_ = 0;       // bytes typed at the program so far
+  std::string unfinishedMark_;   // the start of an announcement cut by a read
+  long idleMarks_ = 0;
+  long marksAtLastAction_ = 0;  // idleMarks_ when the test last typed, resized or signalled
+  std::uint64_t idleInput_ = 0;
   std::optional<int> exitCode_;
   bool signalled_ = false;
 };

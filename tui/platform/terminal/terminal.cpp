@@ -46,12 +46,6 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
   return static_cast<int>(std::min<long long>(ms, 60'000));
 }
 
-// Sleeps in poll() on the terminal and the wake pipe, up to Timeout ms (-1: no limit).
-void PollInput(int fd, int timeout) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
-  poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
-}
-
 }  // namespace
 
 // The host's file services; every call counts as work between two input queries.
@@ -114,7 +108,8 @@ Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
       words_(std::move(words)),
       renderer_(caps_.Colours),
-      parser_(InputParser::EscDelayFromEnvironment()) {
+      parser_(InputParser::EscDelayFromEnvironment()),
+      idleMarks_(std::getenv("DIALSHIFT_IDLE_MARKS") != nullptr) {
   InstallSignalHandlers(fd_, saved, CrashReset(caps_));
   rawMode_.emplace(fd_, saved);
 
@@ -279,6 +274,7 @@ void Terminal::ReadAvailable() {
     if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return;
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
+      inputBytes_ += static_cast<std::uint64_t>(n);
       parser_.Push(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
       continue;
     }
@@ -320,8 +316,24 @@ void Terminal::WaitForEvents(bool drawing) {
     const int untilFrame = MillisecondsUntil(*frame);
     timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
   }
-  PollInput(fd_, timeout);
+  PollInput(timeout);
   FlushIfFrameDue();
+}
+
+void Terminal::PollInput(int timeout) {
+  if (timeout < 0) MarkIdleForTests();
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
+  poll(fds, WakeFd() >= 0 ? 2 : 1, timeout);
+}
+
+// The tests that drive the whole program in a pseudo-terminal must know when the
+// keys they typed have been read and answered. With DIALSHIFT_IDLE_MARKS set, every
+// sleep that only input can end (nothing left to show, no Esc or frame to wait for)
+// is announced on the terminal as an APC string, which terminals ignore:
+// ESC _ "dialshift-idle N" ESC \, N the bytes read from the terminal so far.
+void Terminal::MarkIdleForTests() {
+  if (!idleMarks_) return;
+  WriteAll("\x1b_dialshift-idle " + std::to_string(inputBytes_) + "\x1b\\");
 }
 
 bool Terminal::KeyWaiting() {
@@ -354,7 +366,7 @@ std::uint8_t Terminal::ReadKey() {
     Flush();
     int timeout = -1;
     if (auto deadline = parser_.EscDeadline()) timeout = MillisecondsUntil(*deadline);
-    PollInput(fd_, timeout);
+    PollInput(timeout);
     Service();
   }
   idleStreak_ = false;

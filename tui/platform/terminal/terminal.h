@@ -92,6 +92,10 @@ class Terminal final : public Platform {
   // True when it slept.
   bool NothingNew(bool maySleep);
   void WaitForEvents(bool drawing);
+  // Sleeps in poll() on the terminal and the wake pipe, up to Timeout ms (-1: until
+  // input or a signal comes).
+  void PollInput(int timeout);
+  void MarkIdleForTests();
   void NoteOtherCall() { idleStreak_ = false; }
   bool PopMouseEvent();
 
@@ -141,6 +145,8 @@ class Terminal final : public Platform {
   bool mouseOn_ = false;
   int pointerLevel_ = -1;
   bool idleStreak_ = false;  // the last input query found nothing new
+  const bool idleMarks_;      // MarkIdleForTests speaks
+  std::uint64_t inputBytes_ = 0;  // read from the terminal so far
 
   std::unique_ptr<SpeakerDevice> speaker_;
   std::unique_ptr<NotingFiles> files_;
