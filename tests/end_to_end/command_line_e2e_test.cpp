@@ -42,14 +42,16 @@ TEST(CommandLineNoTerminalTest, HelpAndVersionNeedNoTerminal) {
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: dialshift [/MONO] [/NS] [/NM] [DIRECTORY | FILE]\n", 0), 0u) << run.Out;
     for (const char* part : {"--list", "--sort ORDER", "/NM", "F5, F6, F7", "man dialshift",
-                             "/usr/share/doc/dialshift/README.md", "Examples:"})
+                             DIALSHIFT_DOC_DIR "/README.md", "Examples:", "203", "128+n", "ESCDELAY", "NO_COLOR",
+                             "COLORTERM", "shortened"})
       EXPECT_NE(run.Out.find(part), std::string::npos) << part;
+    for (const std::string& line : Lines(run.Out)) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_FALSE(HasControlBytes(run.Out)) << "no escape codes";
     EXPECT_EQ(run.Err, "");
   }
   const auto version = RunDetached(Program, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "dialshift 3.01\nLicence: MIT (see /usr/share/doc/dialshift/copyright)\n");
+  EXPECT_EQ(version.Out, "dialshift 3.01\nLicence: MIT (see " DIALSHIFT_DOC_DIR "/copyright)\n");
   EXPECT_EQ(version.Err, "");
 }
 
