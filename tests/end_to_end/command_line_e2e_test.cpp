@@ -127,7 +127,7 @@ class CommandLinePtyTest : public ::testing::Test {
 
   void Send(PtySession& s, const std::string& bytes, const std::function<bool(const VtermScreen&)>& effect,
             const char* what) {
-    s.Send(bytes);
+    s.Type(bytes, Patience);
     EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what << "; cursor on " << CursorEntry(s.Screen())
                                              << ", top " << TopEntry(s.Screen());
   }
@@ -139,7 +139,7 @@ class CommandLinePtyTest : public ::testing::Test {
     Send(s, "\x1b[B", [](const VtermScreen& v) { return CursorEntry(v) == 3; }, "Down");
     Send(s, "\r", [](const VtermScreen& v) { return !CarryMarkerShown(v); }, "Enter");
     Send(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-    s.Send("s");
+    s.Type("s", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
   }
 
@@ -185,19 +185,20 @@ class MouseE2eTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!s) return;
-    s->Send("\x1b");
-    if (s->WaitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, Patience)) s->Send("q");
+    s->Type("\x1b", Patience);
+    if (s->WaitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, Patience))
+      s->Type("q", Patience);
     EXPECT_EQ(s->WaitForExit(Patience), 0);
   }
 
   void Send(const std::string& bytes, const std::function<bool(const VtermScreen&)>& effect, const char* what) {
-    s->Send(bytes);
+    s->Type(bytes, Patience);
     EXPECT_TRUE(s->WaitFor(effect, Patience)) << "no effect of " << what << "; cursor on " << CursorEntry(s->Screen())
                                               << ", top " << TopEntry(s->Screen());
   }
   // Sends what must change nothing, and waits until the program is idle again.
   void SendAndSettle(const std::string& bytes) {
-    s->Send(bytes);
+    s->Type(bytes, Patience);
     EXPECT_TRUE(WaitIdle(*s, Patience));
   }
   int Top() const { return TopEntry(s->Screen()); }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,23 +91,23 @@ void ReachState(PtySession& session, State when) {
     case State::ListShown:
       break;
     case State::ExitDialog:
-      s->Send("\x1b");
+      s->Type("\x1b");
       waitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "exit dialog");
       break;
     case State::MouseHeld:
-      s->Send("\x1b[<0;20;8M");  // pressed on the third row, never released
+      s->Type("\x1b[<0;20;8M");  // pressed on the third row, never released
       waitFor([](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); }, "carried");
       break;
     case State::SaveJustStarted:
     case State::BackupUnderWay:
       // Entry 1 carried to the end, so the new file differs from the old one.
-      s->Send("\r");
+      s->Type("\r");
       waitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, "picked up");
-      s->Send("\x1b[1;5F");
+      s->Type("\x1b[1;5F");
       waitFor([](const VtermScreen& v) { return CursorEntry(v) == 999; }, "carried to the end");
-      s->Send("\x1b");
+      s->Type("\x1b");
       waitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "exit dialog");
-      s->Send("s");
+      s->Type("s");
       break;
   }
 }
@@ -279,22 +280,22 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // The next key acts at once.
   switch (c.When) {
     case State::ExitDialog:
-      s->Send("a");  // Abort
+      s->Type("a");  // Abort
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.ScreenContains("You are about to exit"); }));
       break;
     case State::MouseHeld:
-      s->Send("\x1b[<0;20;8m");
+      s->Type("\x1b[<0;20;8m");
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 3 && !CarryMarkerShown(v); }));
       break;
     default:
-      s->Send("\x1b[B");
+      s->Type("\x1b[B");
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }));
       break;
   }
   EXPECT_LT(IdleCpu(*s), SpinLimitSeconds) << "the program spins after the continue";
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("q");
+  s->Type("q");
   EXPECT_EQ(s->WaitForExit(10s), 0);
   testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
   EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old);
@@ -380,6 +381,18 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
     }, Patience);
   };
   ASSERT_TRUE(backOnItsScreen(0)) << "the program did not start";
+  // A key for the program goes once it has read the ones before and waits again (it
+  // drops keys typed while it is busy); what is typed at the shell it never reads.
+  std::uint64_t typedAtTheProgram = 0;
+  long marksAtItsLastKey = 0;
+  const auto typeAtTheProgram = [&](const std::string& keys) {
+    EXPECT_TRUE(s->WaitFor([&](const VtermScreen&) {
+      return s->IdleMarks() > marksAtItsLastKey && s->InputReadByLastIdleMark() == typedAtTheProgram;
+    }, Patience)) << "the program did not wait for a key";
+    marksAtItsLastKey = s->IdleMarks();
+    s->Send(keys);
+    typedAtTheProgram += keys.size();
+  };
 
   // The program is the shell's child.
   std::string children;
@@ -396,7 +409,7 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   long marks = s->IdleMarks();
   s->Send("fg\r");
   ASSERT_TRUE(backOnItsScreen(marks)) << "not painted again after fg";
-  s->Send("\x1b[B");
+  typeAtTheProgram("\x1b[B");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }, Patience)) << "no key read after fg";
 
   kill(program, SIGTSTP);
@@ -423,12 +436,12 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   marks = s->IdleMarks();
   s->Send("fg\r");
   ASSERT_TRUE(backOnItsScreen(marks));
-  s->Send("\x1b[A");
+  typeAtTheProgram("\x1b[A");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }, Patience));
 
-  s->Send("\x1b");
+  typeAtTheProgram("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit", Patience));
-  s->Send("q");
+  typeAtTheProgram("q");
   EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) {
     return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!") && AtPrompt(v);
   }, Patience));
@@ -499,13 +512,13 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
       break;
     }
   }
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("s");
+  s->Type("s");
   if (fault == Injected::ShortWrite) {
     // The backup copy is cut short too: saved without one, as asked.
     ASSERT_TRUE(s->WaitForText("Could not create backup file"));
-    s->Send("s");
+    s->Type("s");
   }
   const auto code = s->WaitForExit(20s);
   ASSERT_TRUE(code);
@@ -528,10 +541,10 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
   options.Args = {"/NS"};
   auto s = StartProgram(dir.Path().string(), options);
   ASSERT_TRUE(s);
-  s->Send("\r");
+  s->Type("\r");
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }));
   for (int cursor : {2, 3}) {
-    s->Send("\x1b[B");
+    s->Type("\x1b[B");
     ASSERT_TRUE(s->WaitFor([cursor](const VtermScreen& v) { return CursorEntry(v) == cursor; }));
   }
   s->Resize(20, 60);
@@ -543,11 +556,11 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
            NameAt(v, 8) == "Board 07" && v.ScreenContains("Exit");
   })) << "the screen was not painted again with the entry carried";
 
-  s->Send("\r");
+  s->Type("\r");
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }));
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(10s), 0);
   EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
 

@@ -219,7 +219,7 @@ class ProgramTest : public ::testing::Test {
   // what is typed ahead while it is busy.
   static void SendAndWait(PtySession& s, const std::string& bytes,
                           const std::function<bool(const VtermScreen&)>& effect, const char* what) {
-    s.Send(bytes);
+    s.Type(bytes, Patience);
     EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what;
   }
 
@@ -228,7 +228,7 @@ class ProgramTest : public ::testing::Test {
   static void SaveAndLeave(PtySession& s) {
     SendAndWait(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit the Dialshift"); },
                 "Esc");
-    s.Send("s");
+    s.Type("s", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
     ExpectGivenBack(s, "Thanks for using the Dialshift from Quillbyte!");
   }
@@ -348,7 +348,7 @@ TEST_F(ProgramTest, LoadFailureEndsWithCodeOneAndLeavesItsReason) {
   auto s = Start();
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("The file TELIX.FON does not exist!", Patience)) << s->Screen().RowText(9);
-  s->Send("\r");
+  s->Type("\r", Patience);
   EXPECT_EQ(s->WaitForExit(Patience), 1);
   // The box's two lines on one.
   ExpectGivenBack(*s, "The file TELIX.FON does not exist! You must be in the directory which contains the Telix "

@@ -83,7 +83,7 @@ class ProgramSoundTest : public ::testing::Test {
     Step(s, "\x1bOP", [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "F1");
     Step(s, "\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Esc");
     Step(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-    s.Send("q");
+    s.Type("q", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
   }
 
@@ -215,7 +215,7 @@ TEST_F(ProgramSoundTest, NsLoadsNoSoundSystemUntilF2TurnsTheSoundOn) {
   EXPECT_TRUE(program_run::WaitIdle(*s, Patience));
   EXPECT_TRUE(LoadedAlsa(*s));
   Step(*s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-  s->Send("q");
+  s->Type("q", Patience);
   EXPECT_EQ(s->WaitForExit(Patience), 0);
 
   const auto wav = testing_support::ReadWav(WavPath());

@@ -78,19 +78,19 @@ std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<st
 
 // Entry 1 carried to the end of the list and dropped there.
 void CarryFirstToTheEnd(PtySession& s, int count) {
-  s.Send("\r");
+  s.Type("\r");
   ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b[1;5F");
+  s.Type("\x1b[1;5F");
   ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Send("\r");
+  s.Type("\r");
   ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
 }
 
 // The exit dialog and Save Changes.
 void ChooseSaveChanges(PtySession& s) {
-  s.Send("\x1b");
+  s.Type("\x1b");
   ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Send("s");
+  s.Type("s");
 }
 
 // The file with entry 1 moved to the end, the bytes after the entries where they were.
@@ -234,7 +234,7 @@ TEST_F(SharedDirectoryTest, ARewriteInPlaceCutShortByTheFileSizeLimitPutsTheOldB
   CarryFirstToTheEnd(*s, 999);
   ChooseSaveChanges(*s);
   ASSERT_TRUE(s->WaitForText("Could not create backup file of TELIX.FON", Patience));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(Patience), 101);
   chmod(inside.c_str(), 0755);
   EXPECT_TRUE(ReadFile(path) == big);
@@ -274,7 +274,7 @@ TEST_F(SharedDirectoryTest, AChangeMadeOnDiskWhileTheProgramRunsIsAnsweredBothWa
       return v.ScreenContains("TELIX.FON has been changed by another program") &&
              v.ScreenContains("since it was loaded.") && v.ScreenContains("Quit but don't save");
     }, Patience));
-    s->Send(std::string(1, answer));
+    s->Type(std::string(1, answer));
     EXPECT_EQ(s->WaitForExit(Patience), 0);
     if (answer == 's') {
       EXPECT_TRUE(ReadFile(File("TELIX.FON")) == FirstMovedToTheEnd(old, count));
@@ -302,7 +302,7 @@ TEST_F(SharedDirectoryTest, AFailedSaveReportsAPathWithEscapeBytesAsThePathLineS
   CarryFirstToTheEnd(*s, 999);
   ChooseSaveChanges(*s);
   ASSERT_TRUE(s->WaitForText("Could not create backup file of TELIX.FON", Patience));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(Patience), 101);
   EXPECT_TRUE(ReadFile(inside + "/TELIX.FON") == big);
 

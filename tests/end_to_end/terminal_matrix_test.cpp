@@ -293,7 +293,7 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
 
   // Esc, then Quit without saving: the terminal is given back as it was.
   Press("\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-  session_->Send("q");
+  session_->Type("q");
   EXPECT_EQ(session_->WaitForExit(), 0);
   const std::string farewell = "Thanks for using the Dialshift from Quillbyte!";
   if (t.Mouse) {

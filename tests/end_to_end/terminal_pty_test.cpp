@@ -26,6 +26,14 @@ std::unique_ptr<PtySession> StartProbe(PtyOptions options = {}) {
 
 using testing_support::ExpectGivenBack;
 
+// The mouse driver reset ("m"), and the probe's first look at the mouse taken: a
+// report sent before that would be its first state rather than a change.
+void ResetMouse(PtySession& s) {
+  s.Send("m");
+  ASSERT_TRUE(s.WaitForText("MOUSE 65535 3"));
+  ASSERT_TRUE(s.WaitIdle()) << "the probe did not wait again";
+}
+
 TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
@@ -76,8 +84,7 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
     SCOPED_TRACE(c.Name);
     auto s = StartProbe();
     ASSERT_TRUE(s);
-    s->Send("m");
-    ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+    ResetMouse(*s);
     EXPECT_NE(s->Screen().MouseMode(), 0);
     s->Send(c.Keys);
     if (!c.TypedAhead.empty()) {
@@ -118,8 +125,7 @@ std::string OutsideFrames(std::string out) {
 TEST(TerminalPty, EveryFrameGoesOutWholeBetweenSyncMarks) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->Send("m");
-  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  ResetMouse(*s);
   s->Send("\x1b[<0;10;5M\x1b[<0;10;5m");
   ASSERT_TRUE(s->WaitForText("PRESSES 1"));
   s->Send("x");
@@ -157,8 +163,7 @@ TEST(TerminalPty, KeysArriveAsThePcKeyboardGivesThem) {
 TEST(TerminalPty, MouseClicksReachTheDriverAndTheCursorShows) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->Send("m");
-  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  ResetMouse(*s);
   EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags";
   EXPECT_NE(s->Output().find("\x1b[?1006h"), std::string::npos) << "SGR reports asked for";
   s->Send("\x1b[<2;10;5M");

@@ -161,6 +161,7 @@ TEST(Tmux, KeysSentThroughTmuxMoveAnEntryAndTheSaveKeepsIt) {
   tmux.Tmux("send-keys -t main Escape");
   ASSERT_TRUE(tmux.WaitFor([](const std::string& c) { return c.find("You are about to exit the Dialshift") != std::string::npos; }))
       << tmux.Capture();
+  ASSERT_TRUE(waitsAgain()) << "after Escape";
   tmux.Tmux("send-keys -t main s");
   EXPECT_TRUE(tmux.WaitFor([](const std::string& c) { return c.find("EXIT=") != std::string::npos; }))
       << tmux.Capture();

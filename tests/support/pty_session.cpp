@@ -118,6 +118,11 @@ void PtySession::Send(std::string_view bytes) {
   sent_ += done;
 }
 
+void PtySession::Type(std::string_view bytes, Millis patience) {
+  if (!WaitIdle(patience)) ADD_FAILURE() << "the program did not wait for input before " << testing::PrintToString(std::string(bytes));
+  Send(bytes);
+}
+
 void PtySession::Signal(int sig) {
   marksAtLastAction_ = idleMarks_;
   if (pid_ > 0) kill(pid_, sig);

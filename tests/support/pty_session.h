@@ -51,6 +51,10 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void Send(std::string_view bytes);
+  // Sends Bytes once the program waits for input (WaitIdle), failing the test when it
+  // never does: the program drops keys typed while it is busy, a box opening or the
+  // frame of a command just going out.
+  void Type(std::string_view bytes, Millis patience = Millis(15000));
   void Signal(int sig);
   void Resize(int rows, int cols);
   // Closes the terminal's master side: the program's terminal hangs up.
