@@ -110,6 +110,8 @@ class Run {
   // Starts Path; the time until Complete holds on the screen, -1 when it never does.
   double Start(const std::string& path, PtyOptions options, const ScreenTest& complete) {
     options.Cwd = dir_.Path().string();
+    // Measured as users run it: no announcements of its waits for the tests.
+    options.IdleMarks = false;
     const auto begin = Clock::now();
     pty_ = PtySession::Start(path, options);
     if (!pty_ || !pty_->WaitFor(complete, Patience)) return -1;

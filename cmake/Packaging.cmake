@@ -22,13 +22,17 @@ endif()
 
 # The manual page and the changelog go in gzipped, with -9n as Debian asks: the best
 # compression and no name or time stamp in the header, so a rebuild gives the same bytes.
+# They name the documentation directory this build installs to, as --help does.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+# Written again only when the directory changes, so a new prefix makes the docs again.
+file(CONFIGURE OUTPUT ${DOC_BUILD_DIR}/docdir CONTENT "${CMAKE_INSTALL_FULL_DOCDIR}\n")
 function(add_gzipped_doc name source)
   set(copy ${DOC_BUILD_DIR}/${name})
   add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${copy} -DDOCDIR=${CMAKE_INSTALL_FULL_DOCDIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/NameDocDir.cmake
     COMMAND ${GZIP_EXECUTABLE} -9nf ${copy}
-    DEPENDS ${source}
+    DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/NameDocDir.cmake ${DOC_BUILD_DIR}/docdir
     COMMENT "Compressing ${name}"
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY DIALSHIFT_GZIPPED_DOCS ${copy}.gz)
@@ -58,8 +62,11 @@ install(FILES ${DOC_BUILD_DIR}/dialshift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR
 install(FILES ${DOC_BUILD_DIR}/copyright ${DOC_BUILD_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# `make package`: the Debian package, from the Release build in build-release/.
+# `make package`: the Debian package, from the Release build for /usr in build-package/.
 set(CPACK_GENERATOR "DEB")
+# The package installs where the build says its documentation is (make package
+# configures its build for /usr).
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_PACKAGE_NAME "dialshift")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "${DIALSHIFT_MAINTAINER}")

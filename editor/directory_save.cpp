@@ -1,5 +1,6 @@
 #include "editor/directory_save.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,11 +49,11 @@ bool BackupIsTheFile(const std::string& backupName) {
 // The file's bytes as the program knows them: the header, Order's records and the
 // bytes after them.
 std::vector<std::uint8_t> ContentsOf(const std::vector<const DialEntry*>& order) {
-  std::vector<std::uint8_t> contents;
-  contents.reserve(HeaderSize + EntrySize * order.size() + Directory.Trailing.size());
-  contents.insert(contents.end(), SavedHeader.Bytes.begin(), SavedHeader.Bytes.end());
-  for (const DialEntry* entry : order) contents.insert(contents.end(), entry->Bytes.begin(), entry->Bytes.end());
-  contents.insert(contents.end(), Directory.Trailing.begin(), Directory.Trailing.end());
+  // Sized once and filled in place: each piece goes to its own offset.
+  std::vector<std::uint8_t> contents(HeaderSize + EntrySize * order.size() + Directory.Trailing.size());
+  auto at = std::copy(SavedHeader.Bytes.begin(), SavedHeader.Bytes.end(), contents.begin());
+  for (const DialEntry* entry : order) at = std::copy(entry->Bytes.begin(), entry->Bytes.end(), at);
+  std::copy(Directory.Trailing.begin(), Directory.Trailing.end(), at);
   return contents;
 }
 

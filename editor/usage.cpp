@@ -1,5 +1,10 @@
 #include "editor/usage.h"
 
+// The documentation directory the build installs to (under its install prefix).
+#ifndef DIALSHIFT_DOC_DIR
+#define DIALSHIFT_DOC_DIR "/usr/share/doc/dialshift"
+#endif
+
 namespace editor {
 
 std::string_view UsageText() {
@@ -30,6 +35,7 @@ std::string_view UsageText() {
          "  -h, --help, /?     show this help and exit\n"
          "  --version          show the version and exit\n"
          "  --                 every word after it is a path\n"
+         "Long options may be shortened while they stay unambiguous (--so=times).\n"
          "\n"
          "Keys: Enter picks an entry up and drops it; Up, Down, PgUp, PgDn, Home, End,\n"
          "Ctrl+Home and Ctrl+End move the bar and a carried entry with it; Ctrl+PgUp\n"
@@ -41,9 +47,15 @@ std::string_view UsageText() {
          "(xfce4-terminal, terminator), use ? or free F1 as the manual says.\n"
          "Mouse: drag an entry to carry it; the wheel or the scroll bar scrolls.\n"
          "\n"
+         "Environment: ESCDELAY, the milliseconds to wait for the rest of a key's\n"
+         "sequence (25); NO_COLOR set, the monochrome look; COLORTERM=truecolor or\n"
+         "24bit, the exact PC colours in 24-bit colour; DIALSHIFT_COLORS=16, 256 or\n"
+         "24bit chooses the colours (NO_COLOR still wins).\n"
+         "\n"
          "Exit status: 0 done; 1 the directory could not be loaded, or --sort could\n"
-         "make no backup and saved nothing; 2 a mistake on the command line; another\n"
-         "number, a failed save (5 access denied, 101 disk full).\n"
+         "make no backup and saved nothing; 2 a mistake on the command line; 203 out\n"
+         "of memory; 128+n ended by signal n (143 SIGTERM, 129 SIGHUP or a hang-up,\n"
+         "130 SIGINT); another number, a failed save (5 access denied, 101 disk full).\n"
          "\n"
          "Examples:\n"
          "  dialshift ~/telix                      edit ~/telix/TELIX.FON\n"
@@ -51,15 +63,12 @@ std::string_view UsageText() {
          "  dialshift --list ~/telix | cut -f2     the names, one a line\n"
          "  dialshift --sort laston ~/telix        latest call first, TELIX.BAK kept\n"
          "\n"
-         "Environment: DIALSHIFT_COLORS=16|256|24bit chooses the colours (NO_COLOR\n"
-         "still wins); ESCDELAY the wait for a key's next byte, in ms.\n"
-         "\n"
-         "More: man dialshift, and /usr/share/doc/dialshift/README.md\n";
+         "More: man dialshift, and " DIALSHIFT_DOC_DIR "/README.md\n";
 }
 
 std::string_view VersionText() {
   return "dialshift 3.01\n"
-         "Licence: MIT (see /usr/share/doc/dialshift/copyright)\n";
+         "Licence: MIT (see " DIALSHIFT_DOC_DIR "/copyright)\n";
 }
 
 }  // namespace editor

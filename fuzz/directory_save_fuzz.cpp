@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.AddDirectory(Dir);
   files.Put(Dir + "TELIX.FON", old);
   if (olderBackup) files.Put(Dir + "TELIX.BAK", OlderBackup);
-  std::vector<FaultyFiles::Fault> faults{{operation.Op, "", error, skip, once}};
-  if (inPlace) faults.push_back({"Temp", "", DosAccessDenied});
+  std::vector<FaultyFiles::Fault> faults{{operation.Site, "", error, skip, once}};
+  if (inPlace) faults.push_back({FileOp::CreateTemporaryBeside, "", DosAccessDenied});
   host.SetFileServices(std::make_unique<FaultyFiles>(std::move(faults), std::move(memory)));
   editor::DirectoryPath = Dir + "TELIX.FON";
 
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> names = files.Names(Dir);
   host.SetFileServices(nullptr);
 
-  const std::string op = operation.Op;
+  const testing_support::FaultSite op = operation.Site;
   const bool damaged = report.find("may be damaged") != std::string::npos;
   Check(file.has_value());
   if (!loaded) {
@@ -126,14 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code == 0) {
     Check(*file == expected);
   } else {
-    Check(code == (op == "ShortWrite" ? DosDiskWriteError : error));
-    Check(*file == old || (*file == expected && op == "SyncDirectory") || (damaged && !once));
+    Check(code == (op == testing_support::ShortWrite ? DosDiskWriteError : error));
+    Check(*file == old || (*file == expected && op == FileOp::SyncDirectory) || (damaged && !once));
   }
   // A backup written in place can be cut only when putting the older one back fails too.
   const bool backupKept = olderBackup ? backup == OlderBackup : !backup.has_value();
   Check(backupKept || backup == old || (inPlace && !once));
   std::size_t others = 0;
   for (const std::string& name : names) others += name != "TELIX.FON" && name != "TELIX.BAK";
-  Check(others == 0 || op == "Delete");
+  Check(others == 0 || op == FileOp::Delete);
   return 0;
 }

@@ -15,7 +15,7 @@ fi
 cd "$(dirname "$0")/.."
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDIALSHIFT_FUZZ=ON -DDIALSHIFT_TESTS=OFF -DDIALSHIFT_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" >/dev/null
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" >/dev/null
 targets=()
 for target in build-fuzz/fuzz/*_fuzz; do [ -x "$target" ] && targets+=("$target"); done
 jobs=${FUZZ_JOBS:-${#targets[@]}}

@@ -35,6 +35,8 @@ using testing_support::Lines;
 
 namespace fs = std::filesystem;
 using testing_support::FaultyFiles;
+using testing_support::ShortWrite;
+using tui::platform::FileOp;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 using tui::platform::DosDiskWriteError;
@@ -247,7 +249,7 @@ TEST_F(BatchRunTest, SortWithoutABackupSavesNothingAndEndsWithCodeOne) {
   const std::string original = demo::MakeDirectoryOf(30);
   WriteFile(In("TELIX.FON"), original);
   host.SetFileServices(std::make_unique<FaultyFiles>(
-      std::vector<FaultyFiles::Fault>{{"Temp", ".BAK"}, {"Create", ".BAK"}}));
+      std::vector<FaultyFiles::Fault>{{FileOp::CreateTemporaryBeside, ".BAK"}, {FileOp::Create, ".BAK"}}));
 
   EXPECT_EQ(Run(" --sort name"), 1);
   EXPECT_EQ(host.StandardError, "dialshift: " + In("TELIX.FON").string() +
@@ -278,7 +280,7 @@ TEST_F(BatchRunTest, AFailedWriteEndsWithItsErrorAndLeavesTheOldFile) {
   const std::string original = demo::MakeDirectoryOf(30);
   WriteFile(In("OTHER.FON"), original);
   host.SetFileServices(std::make_unique<FaultyFiles>(
-      std::vector<FaultyFiles::Fault>{{"ShortWrite", ".OTHER.FON.", DosDiskWriteError}}));
+      std::vector<FaultyFiles::Fault>{{ShortWrite, ".OTHER.FON.", DosDiskWriteError}}));
 
   EXPECT_EQ(Run(" --sort times OTHER.FON"), DosDiskWriteError);
   EXPECT_NE(report.find("Runtime error 101"), std::string::npos) << report;

@@ -27,6 +27,7 @@ using editor::DirectoryPath;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::FaultyFiles;
+using testing_support::ShortWrite;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -209,7 +210,7 @@ TEST_F(DirectoryFileTest, ALowerCaseFileIsFound) {
 TEST_F(DirectoryFileTest, AFileThatCannotBeOpenedForWritingIsAReadError) {
   WriteFile(DirectoryPath, DirectoryBytes(2, 2));
   // The file services refuse it as the host refuses a read-only file (root would not).
-  InjectFaults({{"Open", "TELIX.FON", DosAccessDenied}});
+  InjectFaults({{FileOp::Open, "TELIX.FON", DosAccessDenied}});
   const LoadOutcome outcome = Load();
   EXPECT_NE(outcome.Screen.find(ReadErrorText), std::string::npos) << outcome.Screen;
   EXPECT_EQ(outcome.Code, 1);
@@ -342,7 +343,7 @@ TEST_F(SaveTest, AFailedBackupAsksAndOnlySaveAnywayWrites) {
     host.SetFileServices(nullptr);
     LoadFile(old);
     std::swap(Directory.Entries[1], Directory.Entries[2]);
-    InjectFaults({{"Temp", "BAK"}, {"Create", "BAK"}});
+    InjectFaults({{FileOp::CreateTemporaryBeside, "BAK"}, {FileOp::Create, "BAK"}});
     host.PushChar(c.key);
     EXPECT_EQ(Save(), 0);
     const std::string& screen = waitScreen;
@@ -362,13 +363,13 @@ TEST_F(SaveTest, AFailedCopyRemovesItsOwnFileAndKeepsTheOlderBackup) {
     std::string label;
     FaultyFiles::Fault fault;
   } cases[] = {
-      {"source not opened", {"Open", "TELIX.FON"}},
-      {"read error", {"Read", "TELIX.FON", DosDiskReadError, 1}},
-      {"short write", {"ShortWrite", ".TELIX.BAK.", DosDiskWriteError, 1}},
-      {"write error", {"Write", ".TELIX.BAK.", DosDiskWriteError, 2}},
-      {"flush error", {"Flush", ".TELIX.BAK.", DosDiskWriteError}},
-      {"close error", {"Close", ".TELIX.BAK.", DosDiskWriteError}},
-      {"rename refused", {"Rename", "TELIX.BAK"}},
+      {"source not opened", {FileOp::Open, "TELIX.FON"}},
+      {"read error", {FileOp::Read, "TELIX.FON", DosDiskReadError, 1}},
+      {"short write", {ShortWrite, ".TELIX.BAK.", DosDiskWriteError, 1}},
+      {"write error", {FileOp::Write, ".TELIX.BAK.", DosDiskWriteError, 2}},
+      {"flush error", {FileOp::Flush, ".TELIX.BAK.", DosDiskWriteError}},
+      {"close error", {FileOp::Close, ".TELIX.BAK.", DosDiskWriteError}},
+      {"rename refused", {FileOp::Rename, "TELIX.BAK"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -390,12 +391,12 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {"ShortWrite", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"link error", {"Link", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"rename error", {"Rename", "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
+      {"short write", {ShortWrite, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"write error", {FileOp::Write, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"flush error", {FileOp::Flush, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"close error", {FileOp::Close, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"link error", {FileOp::Link, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      {"rename error", {FileOp::Rename, "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -417,7 +418,7 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   const std::string old = DirectoryBytes(3, 3, 10);
   LoadFile(old);
   std::swap(Directory.Entries[1], Directory.Entries[3]);
-  InjectFaults({{"Temp", "TELIX"}});
+  InjectFaults({{FileOp::CreateTemporaryBeside, "TELIX"}});
   EXPECT_EQ(Save(), 0);
   EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old.substr(0, HeaderSize) + Record(old, 3) + Record(old, 2) +
                                                      Record(old, 1) + old.substr(HeaderSize + 3 * EntrySize)));
@@ -425,9 +426,9 @@ TEST_F(SaveTest, WithoutRoomForANewFileTheFileIsRewrittenInPlace) {
   EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
 
   // In place, a failure ends the program with the service's error.
-  InjectFaults({{"Temp", "TELIX"}, {"Create", "TELIX.FON", DosAccessDenied}});
+  InjectFaults({{FileOp::CreateTemporaryBeside, "TELIX"}, {FileOp::Create, "TELIX.FON", DosAccessDenied}});
   EXPECT_EQ(Save(), DosAccessDenied);
-  InjectFaults({{"Temp", "TELIX"}, {"ShortWrite", "TELIX.FON", DosDiskWriteError}});
+  InjectFaults({{FileOp::CreateTemporaryBeside, "TELIX"}, {ShortWrite, "TELIX.FON", DosDiskWriteError}});
   EXPECT_EQ(Save(), DosDiskWriteError);
 }
 
@@ -441,9 +442,9 @@ TEST_F(SaveTest, WhereANewFileCannotTakeItsPlaceTheSameFileIsRewritten) {
     std::vector<FaultyFiles::Fault> faults;
     bool secondName;
   } cases[] = {
-      {"the rename is refused", {{"Rename", "TELIX.FON", DosAccessDenied}}, false},
-      {"the new name is refused", {{"Link", ".TELIX.FON.", DosAccessDenied}}, false},
-      {"the owner cannot be given", {{"KeepOwner", ".TELIX.FON."}}, false},
+      {"the rename is refused", {{FileOp::Rename, "TELIX.FON", DosAccessDenied}}, false},
+      {"the new name is refused", {{FileOp::Link, ".TELIX.FON.", DosAccessDenied}}, false},
+      {"the owner cannot be given", {{FileOp::KeepOwner, ".TELIX.FON."}}, false},
       {"the file has a second name", {}, true},
   };
   for (const auto& c : cases) {

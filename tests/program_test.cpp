@@ -497,7 +497,7 @@ TEST_P(ProgramBackupFailureTest, QuitButDontSaveEndsWithTheFileUnchanged) {
   if (GetParam() == BackupBlock::FileServiceRefuses) {
     // Refused as a full or read-only disk would refuse it.
     host.SetFileServices(std::make_unique<testing_support::FaultyFiles>(
-        std::vector<testing_support::FaultyFiles::Fault>{{"Temp", ".BAK"}, {"Create", ".BAK"}}));
+        std::vector<testing_support::FaultyFiles::Fault>{{tui::platform::FileOp::CreateTemporaryBeside, ".BAK"}, {tui::platform::FileOp::Create, ".BAK"}}));
   } else {
     // The copy would go into TELIX.BAK/, where a directory holds the name TELIX.FON.
     fs::create_directories(fs::path(Bak()) / "TELIX.FON");

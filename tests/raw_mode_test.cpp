@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -42,7 +43,9 @@ TEST_F(RawModeTest, RestoreDropsTypedAheadKeysAndGivesTheSettingsBack) {
   {
     RawMode raw(slave_, before_);
     ASSERT_EQ(write(master_, "ls -l\r", 6), 6);
-    for (int i = 0; i < 100 && Pending() < 6; ++i) usleep(1000);
+    // The pty hands the bytes on in its own time: wait until all six are there.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Pending() < 6 && std::chrono::steady_clock::now() < until) usleep(1000);
     ASSERT_EQ(Pending(), 6);
     raw.Restore();
     EXPECT_EQ(Pending(), 0) << "typed-ahead keys would run in the shell";

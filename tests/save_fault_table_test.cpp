@@ -29,7 +29,9 @@ using namespace tui::platform;
 using editor::Directory;
 using editor::EntrySize;
 using editor::HeaderSize;
+using testing_support::FaultSite;
 using testing_support::FaultyFiles;
+using testing_support::ShortWrite;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -74,9 +76,9 @@ class SaveFaultTable : public testing_support::KitFixture<testing_support::Watch
   }
   void TearDown() override { editor::FreeEntries(); }
 
-  // One load and save of the old file with these faults; Log gets the calls made.
+  // One load and save of the old file with these faults; Calls gets the calls made.
   Outcome Run(const testing_support::TempDir& dir, std::vector<FaultyFiles::Fault> faults,
-              std::vector<std::string>* log = nullptr) {
+              std::vector<FaultSite>* calls = nullptr) {
     outcome_ = {};
     editor::DirectoryPath = dir.File("TELIX.FON");
     WriteFile(dir.File("TELIX.FON"), Old);
@@ -99,7 +101,7 @@ class SaveFaultTable : public testing_support::KitFixture<testing_support::Watch
       outcome_.Report = exit.Report;
     }
     Drain();
-    if (log) *log = files.Log;
+    if (calls) *calls = files.Calls;
     host.SetFileServices(nullptr);
     editor::FreeEntries();
     return outcome_;
@@ -136,23 +138,23 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
   } settings[] = {
       {"beside", {}, false},
       // The directory takes no new file: both files are written in place.
-      {"in place", {{"Temp", "", DosAccessDenied}}, true},
+      {"in place", {{FileOp::CreateTemporaryBeside, "", DosAccessDenied}}, true},
       // The directory refuses the new file the name TELIX.FON (sticky, another
       // user's file): the backup is made beside it, the file rewritten in place.
-      {"rename refused", {{"Rename", "TELIX.FON", DosAccessDenied}}, false},
+      {"rename refused", {{FileOp::Rename, "TELIX.FON", DosAccessDenied}}, false},
   };
   int cases = 0;
   for (const Setting& setting : settings) {
-    std::map<std::string, int> calls;
+    std::map<FaultSite, int> calls;
     {
       testing_support::TempDir dir;
-      std::vector<std::string> log;
-      const Outcome clean = Run(dir, setting.Faults, &log);
+      std::vector<FaultSite> made;
+      const Outcome clean = Run(dir, setting.Faults, &made);
       ASSERT_EQ(clean.Code, 0) << setting.Label << ": " << clean.Report;
       ASSERT_TRUE(ReadFile(dir.File("TELIX.FON")) == New);
-      for (const std::string& entry : log) ++calls[entry.substr(0, entry.find(' '))];
-      calls["ShortWrite"] = calls["Write"];
-      if (!setting.Faults.empty()) calls.erase("Temp");
+      for (const FaultSite site : made) ++calls[site];
+      calls[ShortWrite] = calls[FileOp::Write];
+      if (!setting.Faults.empty()) calls.erase(FileOp::CreateTemporaryBeside);
     }
     for (const auto& [op, count] : calls) {
       const auto* errors = testing_support::ErrorsOf(op);
@@ -160,7 +162,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       for (int n = 1; n <= count; ++n) {
         for (const DosError error : *errors) {
           for (const bool once : {true, false}) {
-            SCOPED_TRACE(testing::Message() << setting.Label << ": " << op << " call " << n << " fails with "
+            SCOPED_TRACE(testing::Message() << setting.Label << ": " << NameOf(op) << " call " << n << " fails with "
                                             << error << (once ? " once" : " from then on"));
             ++cases;
             testing_support::TempDir dir;
@@ -169,7 +171,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
             const Outcome outcome = Run(dir, faults);
 
             const std::vector<std::string> onlyTheFiles{"TELIX.BAK", "TELIX.FON"};
-            if (op == "Delete" && Names(dir) != onlyTheFiles) {
+            if (op == FileOp::Delete && Names(dir) != onlyTheFiles) {
               // A temporary file whose removal failed: the next save removes it.
               EXPECT_EQ(Run(dir, {}).Code, 0);
               EXPECT_EQ(Names(dir), onlyTheFiles) << "the next save left a temporary file";
@@ -200,7 +202,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
               EXPECT_TRUE(file == New) << "saved, yet not the new file";
               continue;
             }
-            const int expected = op == "ShortWrite" ? DosDiskWriteError : error;
+            const int expected = op == ShortWrite ? DosDiskWriteError : error;
             EXPECT_EQ(outcome.Code, expected) << outcome.Report;
             EXPECT_EQ(outcome.Report.rfind("Runtime error " + std::to_string(expected) + " writing " +
                                                editor::DirectoryPath + ": ",
@@ -210,7 +212,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
             const bool damaged = Shows(outcome.Report, "may be damaged");
             // Only a rewrite in place whose undoing failed too may leave a mixture,
             // and only after a failure of the directory's sync the new file stands.
-            EXPECT_TRUE(file == Old || (file == New && op == "SyncDirectory") || damaged)
+            EXPECT_TRUE(file == Old || (file == New && op == FileOp::SyncDirectory) || damaged)
                 << "neither the old file nor the new one";
             if (damaged) {
               EXPECT_FALSE(once) << "a single failure is always undone";

@@ -24,8 +24,6 @@ using namespace program_run;
 using testing_support::RunDetached;
 namespace fs = std::filesystem;
 
-const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
-constexpr PtySession::Millis Patience{15000};
 
 bool HasControlBytes(const std::string& text) {
   for (char c : text) {
@@ -43,15 +41,17 @@ TEST(CommandLineNoTerminalTest, HelpAndVersionNeedNoTerminal) {
     const auto run = RunDetached(Program, {help});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out.rfind("Usage: dialshift [/MONO] [/NS] [/NM] [DIRECTORY | FILE]\n", 0), 0u) << run.Out;
-    for (const char* part : {"--list", "--sort ORDER", "/NM", "F5, F6, F7", "Backspace", "Ctrl+Y", "Ctrl+F", "F3", "man dialshift",
-                             "/usr/share/doc/dialshift/README.md", "Examples:"})
+    for (const char* part : {"--list", "--sort ORDER", "/NM", "F5, F6, F7", "Backspace", "Ctrl+Y", "Ctrl+F", "F3",
+                             "man dialshift", DIALSHIFT_DOC_DIR "/README.md", "Examples:", "203", "128+n", "ESCDELAY",
+                             "NO_COLOR", "COLORTERM", "DIALSHIFT_COLORS", "shortened"})
       EXPECT_NE(run.Out.find(part), std::string::npos) << part;
+    for (const std::string& line : Lines(run.Out)) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_FALSE(HasControlBytes(run.Out)) << "no escape codes";
     EXPECT_EQ(run.Err, "");
   }
   const auto version = RunDetached(Program, {"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "dialshift 3.01\nLicence: MIT (see /usr/share/doc/dialshift/copyright)\n");
+  EXPECT_EQ(version.Out, "dialshift 3.01\nLicence: MIT (see " DIALSHIFT_DOC_DIR "/copyright)\n");
   EXPECT_EQ(version.Err, "");
 }
 
@@ -118,12 +118,16 @@ class CommandLinePtyTest : public ::testing::Test {
       ADD_FAILURE() << "the list did not show; row 2: " << s->Screen().RowText(2);
       return nullptr;
     }
+    if (!s->WaitIdle(Patience)) {
+      ADD_FAILURE() << "the program never waited for its first key";
+      return nullptr;
+    }
     return s;
   }
 
   void Send(PtySession& s, const std::string& bytes, const std::function<bool(const VtermScreen&)>& effect,
             const char* what) {
-    s.Send(bytes);
+    s.Type(bytes, Patience);
     EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what << "; cursor on " << CursorEntry(s.Screen())
                                              << ", top " << TopEntry(s.Screen());
   }
@@ -135,7 +139,7 @@ class CommandLinePtyTest : public ::testing::Test {
     Send(s, "\x1b[B", [](const VtermScreen& v) { return CursorEntry(v) == 3; }, "Down");
     Send(s, "\r", [](const VtermScreen& v) { return !CarryMarkerShown(v); }, "Enter");
     Send(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-    s.Send("s");
+    s.Type("s", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
   }
 
@@ -181,38 +185,43 @@ class MouseE2eTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!s) return;
-    s->Send("\x1b");
-    if (s->WaitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, Patience)) s->Send("q");
+    s->Type("\x1b", Patience);
+    if (s->WaitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, Patience))
+      s->Type("q", Patience);
     EXPECT_EQ(s->WaitForExit(Patience), 0);
   }
 
   void Send(const std::string& bytes, const std::function<bool(const VtermScreen&)>& effect, const char* what) {
-    s->Send(bytes);
+    s->Type(bytes, Patience);
     EXPECT_TRUE(s->WaitFor(effect, Patience)) << "no effect of " << what << "; cursor on " << CursorEntry(s->Screen())
                                               << ", top " << TopEntry(s->Screen());
   }
   // Sends what must change nothing, and waits until the program is idle again.
   void SendAndSettle(const std::string& bytes) {
-    s->Send(bytes);
+    s->Type(bytes, Patience);
     EXPECT_TRUE(WaitIdle(*s, Patience));
   }
   int Top() const { return TopEntry(s->Screen()); }
-  // Reads what the program draws for a while, as a terminal keeps reading it.
-  void Watch(PtySession::Millis time) {
-    s->WaitFor([](const VtermScreen&) { return false; }, time);
-  }
-  // A press on the cell, held, and the release: the lines the top moved by.
-  int Hold(int row, PtySession::Millis held) {
+  // A press on the cell, held until the top has moved by Lines, and the release: the
+  // lines the top moved by in all, and how long the first Lines took by the test's
+  // clock, from before the press to the screen that showed them.
+  struct Held {
+    int Lines;
+    std::chrono::milliseconds Took;
+  };
+  Held Hold(int row, int lines) {
     EXPECT_TRUE(WaitIdle(*s, Patience));
     const int before = Top();
     const std::string at = ";66;" + std::to_string(row);
+    const auto pressed = std::chrono::steady_clock::now();
     s->Send("\x1b[<0" + at + "M");
-    Watch(held);
+    EXPECT_TRUE(s->WaitFor([&](const VtermScreen& v) { return std::abs(TopEntry(v) - before) >= lines; }, Patience))
+        << "the hold did not repeat";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
     s->Send("\x1b[<0" + at + "m");
-    Watch(PtySession::Millis(300));
-    EXPECT_TRUE(WaitIdle(*s, Patience));
-    Watch(PtySession::Millis(100));  // the last frame
-    return std::abs(Top() - before);
+    // Waiting for input again once the button is up: the repeat has stopped.
+    EXPECT_TRUE(WaitIdle(*s, Patience)) << "the repeat went on after the release";
+    return {std::abs(Top() - before), took};
   }
 
   testing_support::TempDir dir;
@@ -251,17 +260,19 @@ TEST_F(MouseE2eTest, AQuickClickOnAnArrowScrollsOneLineAndAHoldRepeatsAtAPace) {
 
   // Press and release in one read: still one line.
   Send("\x1b[<0;66;23M\x1b[<0;66;23m", [](const VtermScreen& v) { return TopEntry(v) == 92; }, "a click on the down arrow");
-  const int down = Hold(23, PtySession::Millis(1500));
-  Send("\x1b[<2;66;6M\x1b[<2;66;6m", [&](const VtermScreen& v) { return TopEntry(v) == 92 + down - 1; },
+  const Held down = Hold(23, 10);
+  Send("\x1b[<2;66;6M\x1b[<2;66;6m", [&](const VtermScreen& v) { return TopEntry(v) == 92 + down.Lines - 1; },
        "a click on the up arrow");
-  const int up = Hold(6, PtySession::Millis(1500));
-  // Held 1.5 s: a line at once, the next after 300 ms, then about 30 a second makes
-  // 38. As fast as the frames go, it would be 90 or more; with no repeat, one.
-  for (int lines : {down, up}) {
-    EXPECT_GE(lines, 10);
-    EXPECT_LE(lines, 60);
+  const Held up = Hold(6, 10);
+  // A line at once, the next after 300 ms, then one every 33 ms: ten lines take at
+  // least 300 + 8 x 33 ms, however busy the machine (a slow one only takes longer).
+  // As fast as the frames go, they would take 150 ms.
+  for (const Held& held : {down, up}) {
+    EXPECT_GE(held.Took, std::chrono::milliseconds(550));
+    EXPECT_GE(held.Lines, 10);
   }
-  std::printf("[ measured ] a 1.5 s hold scrolled %d lines down and %d up\n", down, up);
+  std::printf("[ measured ] ten lines of a hold came after %lld ms down and %lld ms up (%d and %d lines in all)\n",
+              static_cast<long long>(down.Took.count()), static_cast<long long>(up.Took.count()), down.Lines, up.Lines);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,23 +91,23 @@ void ReachState(PtySession& session, State when) {
     case State::ListShown:
       break;
     case State::ExitDialog:
-      s->Send("\x1b");
+      s->Type("\x1b");
       waitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "exit dialog");
       break;
     case State::MouseHeld:
-      s->Send("\x1b[<0;20;8M");  // pressed on the third row, never released
+      s->Type("\x1b[<0;20;8M");  // pressed on the third row, never released
       waitFor([](const VtermScreen& v) { return CursorEntry(v) == 3 && CarryMarkerShown(v); }, "carried");
       break;
     case State::SaveJustStarted:
     case State::BackupUnderWay:
       // Entry 1 carried to the end, so the new file differs from the old one.
-      s->Send("\r");
+      s->Type("\r");
       waitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, "picked up");
-      s->Send("\x1b[1;5F");
+      s->Type("\x1b[1;5F");
       waitFor([](const VtermScreen& v) { return CursorEntry(v) == 999; }, "carried to the end");
-      s->Send("\x1b");
+      s->Type("\x1b");
       waitFor([](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "exit dialog");
-      s->Send("s");
+      s->Type("s");
       break;
   }
 }
@@ -290,22 +293,22 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   // The next key acts at once.
   switch (c.When) {
     case State::ExitDialog:
-      s->Send("a");  // Abort
+      s->Type("a");  // Abort
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.ScreenContains("You are about to exit"); }));
       break;
     case State::MouseHeld:
-      s->Send("\x1b[<0;20;8m");
+      s->Type("\x1b[<0;20;8m");
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 3 && !CarryMarkerShown(v); }));
       break;
     default:
-      s->Send("\x1b[B");
+      s->Type("\x1b[B");
       EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }));
       break;
   }
   EXPECT_LT(IdleCpu(*s), SpinLimitSeconds) << "the program spins after the continue";
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("q");
+  s->Type("q");
   EXPECT_EQ(s->WaitForExit(10s), 0);
   testing_support::ExpectGivenBack(*s, "Thanks for using the Dialshift from Quillbyte!");
   EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old);
@@ -333,116 +336,185 @@ INSTANTIATE_TEST_SUITE_P(Stops, JobControl,
                                   (info.param.Stops > 1 ? "Twice" : "");
                          });
 
-// An interactive bash in Dir, and the program started from it, its list shown.
-std::unique_ptr<PtySession> StartUnderBash(const testing_support::TempDir& dir) {
-  PtyOptions options;
-  options.Args = {"--norc", "--noprofile", "-i"};
-  options.Cwd = dir.Path().string();
-  options.Env["PS1"] = "$ ";
-  options.Env["HISTFILE"] = "/dev/null";
-  auto s = PtySession::Start("/bin/bash", options);
-  if (!s || !s->WaitForText("$ ")) return nullptr;
-  s->Send(Program + " /NS\r");
-  if (!s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); })) return nullptr;
-  return s;
+// The state letter of a process as the kernel gives it in /proc/PID/stat ('T'
+// stopped), or 0 once it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '\0';
 }
 
-// Esc, Quit without saving, the farewell on the shell's screen, and the shell's end.
-void QuitUnderBash(PtySession& s) {
-  s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("You are about to exit"));
-  s.Send("q");
-  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) {
-    return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!");
-  }));
-  s.Send("exit\r");
-  EXPECT_EQ(s.WaitForExit(), 0);
+// How often a process has gone to sleep, or stopped, so far.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
 }
 
-// The same under a real job-control shell: bash stops the program and reports it,
-// fg brings it back; bg lets it go on in the background, where it stops itself
-// again (as SIGTTOU would: it wants the terminal) until fg.
+// The shell reads its next command: its prompt "$ " alone on the cursor's row, the
+// cursor after it, on the shell's screen.
+bool AtPrompt(const VtermScreen& v) {
+  if (v.AltScreen() || v.CursorCol() != 3) return false;
+  const std::string row = v.RowText(v.CursorRow());
+  return row.rfind("$ ", 0) == 0 && row.find_first_not_of(' ', 2) == std::string::npos;
+}
+
+// The rows below the one that starts with "$ " Command, down to the cursor's, each
+// without its trailing blanks.
+std::vector<std::string> RowsAfterCommand(const VtermScreen& v, const std::string& command) {
+  std::vector<std::string> rows;
+  for (int row = v.CursorRow() - 1; row >= 1; --row) {
+    const std::string text = v.RowText(row);
+    if (text.rfind("$ " + command, 0) == 0) return rows;
+    rows.insert(rows.begin(), text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return {};
+}
+
+// An interactive bash in a directory of 30 entries, and the program started from
+// it, its list shown and waiting for a key. Each step is awaited by what shows: the
+// screen, the program's announcement that it waits for input, the process state;
+// never by the shell's or the kernel's words.
+class ProgramUnderBash {
+ public:
+  explicit ProgramUnderBash(const testing_support::TempDir& dir) {
+    PtyOptions options;
+    options.Args = {"--norc", "--noprofile", "-i"};
+    options.Cwd = dir.Path().string();
+    options.Env["PS1"] = "$ ";
+    options.Env["HISTFILE"] = "/dev/null";
+    s_ = PtySession::Start("/bin/bash", options);
+    if (!s_ || !s_->WaitFor(AtPrompt, Patience)) return;
+    s_->Send(Program + " /NS\r");
+    if (!BackOnItsScreen(0)) return;
+    // The program is the shell's child.
+    std::string children;
+    std::ifstream(("/proc/" + std::to_string(s_->Pid()) + "/task/" + std::to_string(s_->Pid()) + "/children").c_str()) >>
+        children;
+    if (!children.empty()) program_ = static_cast<pid_t>(std::stol(children));
+  }
+
+  bool Started() const { return program_ > 0; }
+  PtySession& Session() { return *s_; }
+  pid_t ProgramPid() const { return program_; }
+
+  // The program has its screen again and waits for a key: announced since MarksBefore.
+  bool BackOnItsScreen(long marksBefore) {
+    return s_->WaitFor([&](const VtermScreen& v) {
+      return v.AltScreen() && CursorEntry(v) >= 1 && v.ScreenContains("Exit") && s_->IdleMarks() > marksBefore;
+    }, Patience);
+  }
+  bool StoppedAtThePrompt() {
+    return s_->WaitFor([this](const VtermScreen& v) { return AtPrompt(v) && ProcessState(program_) == 'T'; },
+                       Patience);
+  }
+  // A key for the program goes once it has read the ones before and waits again (it
+  // drops keys typed while it is busy); what is typed at the shell it never reads.
+  void TypeAtTheProgram(const std::string& keys) {
+    EXPECT_TRUE(s_->WaitFor([&](const VtermScreen&) {
+      return s_->IdleMarks() > marksAtItsLastKey_ && s_->InputReadByLastIdleMark() == typedAtTheProgram_;
+    }, Patience)) << "the program did not wait for a key";
+    marksAtItsLastKey_ = s_->IdleMarks();
+    s_->Send(keys);
+    typedAtTheProgram_ += keys.size();
+  }
+  // fg at the prompt: the program back on its screen, waiting for a key.
+  bool Foreground() {
+    const long marks = s_->IdleMarks();
+    s_->Send("fg\r");
+    return BackOnItsScreen(marks);
+  }
+  // Esc, Quit without saving, the farewell on the shell's screen, and the shell's end.
+  void QuitAndExit() {
+    TypeAtTheProgram("\x1b");
+    ASSERT_TRUE(s_->WaitForText("You are about to exit", Patience));
+    TypeAtTheProgram("q");
+    EXPECT_TRUE(s_->WaitFor([](const VtermScreen& v) {
+      return !v.AltScreen() && v.ScreenContains("Thanks for using the Dialshift from Quillbyte!") && AtPrompt(v);
+    }, Patience));
+    s_->Send("exit\r");
+    EXPECT_EQ(s_->WaitForExit(Patience), 0);
+  }
+
+ private:
+  std::unique_ptr<PtySession> s_;
+  pid_t program_ = 0;
+  std::uint64_t typedAtTheProgram_ = 0;
+  long marksAtItsLastKey_ = 0;
+};
+
+// The same under a real job-control shell: bash stops the program and gives its
+// prompt back, fg brings it back; bg lets it go on in the background, where it
+// stops itself again (as SIGTTOU would: it wants the terminal) until fg.
 TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
   testing_support::TempDir dir;
   const std::string old = MakeDirectory(30, true);
   WriteFile(dir.File("TELIX.FON"), old);
-  auto s = StartUnderBash(dir);
-  ASSERT_TRUE(s);
-
-  // The program is the shell's child.
-  std::string children;
-  std::ifstream(("/proc/" + std::to_string(s->Pid()) + "/task/" + std::to_string(s->Pid()) + "/children").c_str()) >>
-      children;
-  const pid_t program = static_cast<pid_t>(std::stol(children));
-  const auto backOnItsScreen = [](const VtermScreen& v) {
-    return v.AltScreen() && CursorEntry(v) >= 1 && v.ScreenContains("Exit");
-  };
+  ProgramUnderBash bash(dir);
+  ASSERT_TRUE(bash.Started()) << "the program did not start";
+  PtySession& s = bash.Session();
+  const pid_t program = bash.ProgramPid();
 
   kill(program, SIGTSTP);
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
-      << "the shell did not report the stop";
-  EXPECT_EQ(s->Screen().MouseMode(), 0);
-  EXPECT_TRUE(s->Screen().CursorVisible());
-  EXPECT_TRUE(s->Screen().ScreenContains(Program + " /NS")) << "the shell's screen, as it was";
-  s->Send("fg\r");
-  ASSERT_TRUE(s->WaitFor(backOnItsScreen)) << "not painted again after fg";
-  s->Send("\x1b[B");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
+  ASSERT_TRUE(bash.StoppedAtThePrompt()) << "the shell did not take the terminal back";
+  EXPECT_EQ(s.Screen().MouseMode(), 0);
+  EXPECT_TRUE(s.Screen().CursorVisible());
+  EXPECT_TRUE(s.Screen().ScreenContains(Program + " /NS")) << "the shell's screen, as it was";
+  ASSERT_TRUE(bash.Foreground()) << "not painted again after fg";
+  bash.TypeAtTheProgram("\x1b[B");
+  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }, Patience)) << "no key read after fg";
 
   kill(program, SIGTSTP);
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("$ "); }));
-  ASSERT_TRUE(WaitIdle(*s));
-  s->Send("bg\r");
-  ASSERT_TRUE(s->WaitForText("/NS &")) << "bg did not continue it";
-  // bash tells a job's change at its next prompt.
-  ASSERT_TRUE(s->WaitFor([program](const VtermScreen&) {
-    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    return all.find(") T") != std::string::npos;
-  })) << "the program went on in the background";
-  s->Send("jobs\r");
-  const auto jobsSaysStopped = [](const VtermScreen& v) {
-    for (int row = 1; row < v.Rows(); ++row)
-      if (v.RowText(row).rfind("$ jobs", 0) == 0) return v.RowText(row + 1).find("Stopped") != std::string::npos;
-    return false;
+  ASSERT_TRUE(bash.StoppedAtThePrompt());
+  // Once it has run again and stopped once more, it stopped itself in the background.
+  const long switches = VoluntarySwitches(program);
+  s.Send("bg\r");
+  ASSERT_TRUE(s.WaitFor([&](const VtermScreen& v) {
+    return AtPrompt(v) && ProcessState(program) == 'T' && VoluntarySwitches(program) > switches;
+  }, Patience)) << "the program did not stop again in the background";
+  // The shell counts it among its stopped jobs (jobs -ps: their process ids).
+  s.Send("jobs -ps\r");
+  const auto listed = [program](const VtermScreen& v) {
+    const std::vector<std::string> rows = RowsAfterCommand(v, "jobs -ps");
+    return AtPrompt(v) && !rows.empty() && rows.front() == std::to_string(program);
   };
-  ASSERT_TRUE(s->WaitFor(jobsSaysStopped)) << [&] {
-    std::string rows;
-    for (int r = 1; r <= 25; ++r) rows += s->Screen().RowText(r) + "\n";
-    return rows;
-  }();
-  EXPECT_FALSE(s->Screen().AltScreen());
-  s->Send("fg\r");
-  ASSERT_TRUE(s->WaitFor(backOnItsScreen));
-  s->Send("\x1b[A");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }));
+  ASSERT_TRUE(s.WaitFor(listed, Patience))
+      << [&] {
+           std::string rows;
+           for (int r = 1; r <= 25; ++r) rows += s.Screen().RowText(r) + "\n";
+           return rows;
+         }();
+  EXPECT_FALSE(s.Screen().AltScreen());
+  ASSERT_TRUE(bash.Foreground());
+  bash.TypeAtTheProgram("\x1b[A");
+  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }, Patience));
 
-  QuitUnderBash(*s);
+  bash.QuitAndExit();
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
-// Ctrl+Z typed under a real job-control shell: bash reports the stop, fg brings the
-// program back on its screen.
+// Ctrl+Z typed under a real job-control shell: the program stops and the shell
+// takes the terminal back; fg brings the program back on its screen.
 TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
   testing_support::TempDir dir;
   const std::string old = MakeDirectory(30, true);
   WriteFile(dir.File("TELIX.FON"), old);
-  auto s = StartUnderBash(dir);
-  ASSERT_TRUE(s);
+  ProgramUnderBash bash(dir);
+  ASSERT_TRUE(bash.Started()) << "the program did not start";
+  PtySession& s = bash.Session();
 
-  s->Send("\x1a");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !v.AltScreen() && v.ScreenContains("Stopped"); }))
-      << "the shell did not report the stop";
-  EXPECT_EQ(s->Screen().MouseMode(), 0);
-  EXPECT_TRUE(s->Screen().CursorVisible());
-  s->Send("fg\r");
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return v.AltScreen() && CursorEntry(v) == 1 && v.ScreenContains("Exit"); }))
-      << "not painted again after fg";
-  s->Send("\x1b[B");
-  EXPECT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; })) << "no key read after fg";
-  QuitUnderBash(*s);
+  bash.TypeAtTheProgram("\x1a");
+  ASSERT_TRUE(bash.StoppedAtThePrompt()) << "the shell did not take the terminal back";
+  EXPECT_EQ(s.Screen().MouseMode(), 0);
+  EXPECT_TRUE(s.Screen().CursorVisible());
+  ASSERT_TRUE(bash.Foreground()) << "not painted again after fg";
+  bash.TypeAtTheProgram("\x1b[B");
+  EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }, Patience)) << "no key read after fg";
+  bash.QuitAndExit();
   EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
@@ -508,13 +580,13 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
       break;
     }
   }
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("s");
+  s->Type("s");
   if (fault == Injected::ShortWrite) {
     // The backup copy is cut short too: saved without one, as asked.
     ASSERT_TRUE(s->WaitForText("Could not create backup file"));
-    s->Send("s");
+    s->Type("s");
   }
   const auto code = s->WaitForExit(20s);
   ASSERT_TRUE(code);
@@ -537,10 +609,10 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
   options.Args = {"/NS"};
   auto s = StartProgram(dir.Path().string(), options);
   ASSERT_TRUE(s);
-  s->Send("\r");
+  s->Type("\r");
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }));
   for (int cursor : {2, 3}) {
-    s->Send("\x1b[B");
+    s->Type("\x1b[B");
     ASSERT_TRUE(s->WaitFor([cursor](const VtermScreen& v) { return CursorEntry(v) == cursor; }));
   }
   s->Resize(20, 60);
@@ -552,11 +624,11 @@ TEST(FaultMatrixResize, CarriedEntrySurvivesAResize) {
            NameAt(v, 8) == "Board 07" && v.ScreenContains("Exit");
   })) << "the screen was not painted again with the entry carried";
 
-  s->Send("\r");
+  s->Type("\r");
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }));
-  s->Send("\x1b");
+  s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(10s), 0);
   EXPECT_TRUE(PtySession::SameSettings(s->Settings(), s->InitialSettings()));
 

@@ -30,14 +30,12 @@ using testing_support::PtySession;
 using testing_support::VtermCell;
 using testing_support::VtermScreen;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
-const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
+using program_run::DemoFile;
+using program_run::Patience;
+using program_run::Program;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::ReadFile;
-// Start-up and the farewell wipe take a moment; a sanitized build on a loaded
-// machine takes several.
-constexpr PtySession::Millis Patience{15000};
 
 std::vector<std::string> Records(const std::string& file) {
   std::vector<std::string> records;
@@ -210,17 +208,19 @@ class ProgramTest : public ::testing::Test {
     return PtySession::Start(Program, options);
   }
 
-  // Waits until the screen is Expected; on a timeout reports where it differs.
+  // Waits until the screen is Expected and the program waits for the next key; on a
+  // timeout reports where it differs.
   static void WaitForScreen(PtySession& s, const ExpectedScreen& expected) {
     if (!s.WaitFor([&](const VtermScreen& screen) { return expected.Matches(screen); }, Patience))
       ADD_FAILURE() << "the screen differs:\n" << expected.Differences(s.Screen());
+    EXPECT_TRUE(s.WaitIdle(Patience)) << "the program did not wait for a key";
   }
 
   // Sends one key or mouse report and waits for its effect: the program drops
   // what is typed ahead while it is busy.
   static void SendAndWait(PtySession& s, const std::string& bytes,
                           const std::function<bool(const VtermScreen&)>& effect, const char* what) {
-    s.Send(bytes);
+    s.Type(bytes, Patience);
     EXPECT_TRUE(s.WaitFor(effect, Patience)) << "no effect of " << what;
   }
 
@@ -229,7 +229,7 @@ class ProgramTest : public ::testing::Test {
   static void SaveAndLeave(PtySession& s) {
     SendAndWait(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit the Dialshift"); },
                 "Esc");
-    s.Send("s");
+    s.Type("s", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
     ExpectGivenBack(s, "Thanks for using the Dialshift from Quillbyte!");
   }
@@ -417,6 +417,7 @@ TEST_F(ProgramTest, AnEntryHeldBelowTheListGoesOnDownWithNoMoreReports) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return program_run::CursorEntry(v) == 1 && v.ScreenContains("Exit"); },
                          Patience));
+  ASSERT_TRUE(s->WaitIdle(Patience));
   SendAndWait(*s, "\x1b[<0;20;8M",
               [](const VtermScreen& v) { return program_run::CursorEntry(v) == 3 && program_run::CarryMarkerShown(v); },
               "the press on entry 3");
@@ -436,7 +437,7 @@ TEST_F(ProgramTest, LoadFailureEndsWithCodeOneAndLeavesItsReason) {
   auto s = Start();
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitForText("The file TELIX.FON does not exist!", Patience)) << s->Screen().RowText(9);
-  s->Send("\r");
+  s->Type("\r", Patience);
   EXPECT_EQ(s->WaitForExit(Patience), 1);
   // The box's two lines on one.
   ExpectGivenBack(*s, "The file TELIX.FON does not exist! You must be in the directory which contains the Telix "

@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +30,11 @@ using testing_support::VtermCell;
 using testing_support::VtermScreen;
 
 inline const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
+// The demo directory the project ships.
+inline const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
+// How long a test waits for what it expects to see, on a machine whose every core
+// is busy and under the sanitizers: long enough never to fail a right program.
+inline constexpr PtySession::Millis Patience{15000};
 
 inline constexpr int FirstListRow = 6;
 inline constexpr int LastListRow = 23;
@@ -143,49 +146,30 @@ inline bool CarryMarkerShown(const VtermScreen& s) {
 
 inline std::string NameAt(const VtermScreen& s, int row) { return Cells(s, row, 7, 14); }
 
-// Starts the program in Dir and waits until the list shows its cursor bar.
+// Starts the program in Dir and waits until the list shows its cursor bar and the
+// program waits for its first key.
 inline std::unique_ptr<PtySession> StartProgram(const std::string& dir, PtyOptions options = {}) {
   options.Cwd = dir;
   auto session = PtySession::Start(Program, options);
   if (!session) return nullptr;
-  const bool shown =
-      session->WaitFor([](const VtermScreen& s) { return CursorEntry(s) == 1 && s.ScreenContains("Exit"); });
+  const bool shown = session->WaitFor(
+      [](const VtermScreen& s) { return CursorEntry(s) == 1 && s.ScreenContains("Exit"); }, Patience);
   if (!shown) {
     ADD_FAILURE() << "the list did not show; screen row 1: " << session->Screen().RowText(1);
+    return nullptr;
+  }
+  if (!session->WaitIdle(Patience)) {
+    ADD_FAILURE() << "the program never waited for its first key";
     return nullptr;
   }
   return session;
 }
 
-// Waits until the program sleeps waiting for input, twice in a row 20 ms apart: the
-// keys sent so far are taken and acted on. The program drops keys typed while it is
-// busy, so a test that types a key whose effect cannot be seen waits for this first.
-inline bool WaitIdle(pid_t pid, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  const auto sleeping = [&proc] {
-    std::ifstream stat(proc + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = all.rfind(')');
-    if (close == std::string::npos || close + 2 >= all.size() || all[close + 2] != 'S') return false;
-    std::ifstream wchan(proc + "/wchan");
-    std::string where;
-    wchan >> where;
-    // Where the kernel does not tell, the sleeping state alone has to do.
-    return where.empty() || where == "0" || where.find("poll") != std::string::npos;
-  };
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  int streak = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    streak = sleeping() ? streak + 1 : 0;
-    if (streak >= 2) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-inline bool WaitIdle(const PtySession& s, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
-  return WaitIdle(s.Pid(), timeout);
-}
+// Waits until the program has read everything typed at it and sleeps waiting for
+// input with nothing left to show: the keys sent so far are taken and acted on. The
+// program drops keys typed while it is busy, so a test that types a key whose
+// effect cannot be seen waits for this first.
+inline bool WaitIdle(PtySession& s, PtySession::Millis timeout = Patience) { return s.WaitIdle(timeout); }
 
 // The CPU time the program uses over two seconds in which nothing happens. A program
 // that waits properly uses next to none; one that spins uses the whole two seconds.

@@ -6,15 +6,17 @@
 // program leaves the sound system alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "program_run.h"
+#include "end_to_end/program_run.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 #include "support/wav_analysis.h"
@@ -29,9 +31,9 @@ using testing_support::SoundSpan;
 using testing_support::VtermScreen;
 using testing_support::WavSound;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
-const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
-constexpr PtySession::Millis Patience{15000};
+using program_run::DemoFile;
+using program_run::Patience;
+using program_run::Program;
 
 class ProgramSoundTest : public ::testing::Test {
  protected:
@@ -60,10 +62,14 @@ class ProgramSoundTest : public ::testing::Test {
   }
 
   // Sends one key once the program waits for it, and waits for what it shows: keys
-  // typed while the program is busy (drawing, playing a cue) are dropped.
+  // typed while the program is busy (drawing, playing a cue) are dropped. The cue
+  // before it ended before the program waited; the pause makes at least that much
+  // silence after it in the recording (the tones keep their moments), so each cue is
+  // a span of its own: cues typed back to back sound as one.
   static void Step(PtySession& s, const std::string& key, const std::function<bool(const VtermScreen&)>& shown,
                    const char* what) {
     EXPECT_TRUE(program_run::WaitIdle(s, Patience)) << "the program never waited for " << what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     s.Send(key);
     EXPECT_TRUE(s.WaitFor(shown, Patience)) << "no effect of " << what;
   }
@@ -77,7 +83,7 @@ class ProgramSoundTest : public ::testing::Test {
     Step(s, "\x1bOP", [](const VtermScreen& v) { return v.ScreenContains("Dialshift HELP"); }, "F1");
     Step(s, "\x1b", [](const VtermScreen& v) { return !v.ScreenContains("Dialshift HELP"); }, "Esc");
     Step(s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-    s.Send("q");
+    s.Type("q", Patience);
     EXPECT_EQ(s.WaitForExit(Patience), 0);
   }
 
@@ -209,7 +215,7 @@ TEST_F(ProgramSoundTest, NsLoadsNoSoundSystemUntilF2TurnsTheSoundOn) {
   EXPECT_TRUE(program_run::WaitIdle(*s, Patience));
   EXPECT_TRUE(LoadedAlsa(*s));
   Step(*s, "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); }, "Esc");
-  s->Send("q");
+  s->Type("q", Patience);
   EXPECT_EQ(s->WaitForExit(Patience), 0);
 
   const auto wav = testing_support::ReadWav(WavPath());

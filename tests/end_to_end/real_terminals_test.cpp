@@ -15,13 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "end_to_end/program_run.h"
+#include "support/idle_marks.h"
 
 namespace {
 
@@ -112,17 +115,18 @@ Picture ReadPpm(const std::string& path) {
   return p;
 }
 
-// The bytes the process has read so far (the terminal's input among them).
-long BytesRead(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  for (std::string line; std::getline(io, line);)
-    if (line.rfind("rchar:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
+using testing_support::IdleMarks;
+
+// Waits until the terminal, which logs all it is sent, was sent the program's
+// announcement of a wait for input that Holds.
+bool WaitForIdleMark(const std::string& log, const std::function<bool(const IdleMarks&)>& holds) {
+  return testing_support::WaitForIdleMarks(log, holds, Patience);
 }
 
 struct Emulator {
   const char* Name;
   std::vector<std::string> Command;  // the terminal, up to the command it runs
+  std::vector<std::string> LogTo;    // the options that log what it is sent, to a file after them
   int Border;                        // pixels between the window's edge and the cells
 };
 
@@ -216,8 +220,13 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   WriteFile(script, "cd '" + dir_.Path().string() + "'\nprintf '$ cd ~/telix\\n$ dialshift\\n'\n" +
                         "sh -c 'echo $$ > pid; exec \"$0\" /NS' '" + Program + "'\necho \"EXIT=$?\" > code\n" +
                         "cat code\nsleep 60\n");
+  // The terminal logs what it is sent, the program's announcements among it.
+  const std::string log = dir_.File("terminal.log");
+  setenv("DIALSHIFT_IDLE_MARKS", "1", 1);
   std::vector<std::string> command = GetParam().Command;
-  command.insert(command.end(), {"sh", script});
+  command.insert(command.end(), GetParam().LogTo.begin(), GetParam().LogTo.end());
+  command.push_back(log);
+  command.insert(command.end(), {"-e", "sh", script});
   // What the terminal says on its standard error (st complains there of every
   // sequence it does not know).
   const std::string complaints = dir_.File("terminal.err");
@@ -234,7 +243,7 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
     if (program <= 0) std::this_thread::sleep_for(50ms);
   }
   ASSERT_GT(program, 0) << "the program did not start";
-  ASSERT_TRUE(WaitIdle(program, 10s));
+  ASSERT_TRUE(WaitForIdleMark(log, [](const IdleMarks& m) { return m.Count > 0; })) << "the program never waited for a key";
   // The list on the 256-colour palette's blue (19, #0000AF), the cursor bar on its red.
   const auto listBlue = [this](const Picture& q) {
     return q.Share(X(q, 8), Y(q, 10) - 2, X(q, 60), Y(q, 20), 0x0000AF) > 0.5;
@@ -245,17 +254,15 @@ TEST_P(RealTerminal, KeysAMouseDragThe256ColourLookAndTheScreenGivenBack) {
   EXPECT_TRUE(listBlue(p)) << "the list is not blue";
   EXPECT_TRUE(barRed(p)) << "the cursor bar is not red";
 
-  // Each action awaited: the terminal has passed it on (the program read something)
-  // and the program waits again. It drops what is typed while it is busy.
+  // Each action awaited: the terminal has passed it on and the program, having read
+  // it, waits again. It drops what is typed while it is busy.
   const auto act = [&](const std::vector<std::string>& xdotool) {
-    const long before = BytesRead(program);
+    const std::uint64_t before = testing_support::IdleMarksIn(ReadFile(log)).InputRead;
     std::vector<std::string> args{"xdotool"};
     args.insert(args.end(), xdotool.begin(), xdotool.end());
     RunTool(args);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (BytesRead(program) == before && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
-    EXPECT_NE(BytesRead(program), before) << "nothing arrived of " << xdotool[0] << " " << xdotool.back();
-    EXPECT_TRUE(WaitIdle(program, 10s));
+    EXPECT_TRUE(WaitForIdleMark(log, [before](const IdleMarks& m) { return m.InputRead > before; }))
+        << "the program did not read " << xdotool[0] << " " << xdotool.back() << " and wait again";
   };
   const auto key = [&](const char* name) { act({"key", name}); };
 
@@ -316,13 +323,15 @@ INSTANTIATE_TEST_SUITE_P(
     Emulators, RealTerminal,
     ::testing::Values(Emulator{"xterm",
                                {"xterm", "-geometry", "80x25+0+0", "-tn", "xterm-256color", "-fa", "DejaVu Sans Mono",
-                                "-fs", "11", "-e"},
+                                "-fs", "11"},
+                               {"-l", "-lf"},
                                2},
                       Emulator{"xterm_TERM_xterm",
                                {"xterm", "-geometry", "80x25+0+0", "-tn", "xterm", "-fa", "DejaVu Sans Mono", "-fs",
-                                "11", "-e"},
+                                "11"},
+                               {"-l", "-lf"},
                                2},
-                      Emulator{"st", {"st", "-g", "80x25+0+0", "-f", "DejaVu Sans Mono:pixelsize=15", "-e"}, 2}),
+                      Emulator{"st", {"st", "-g", "80x25+0+0", "-f", "DejaVu Sans Mono:pixelsize=15"}, {"-o"}, 2}),
     [](const ::testing::TestParamInfo<Emulator>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,18 +26,41 @@ using namespace std::chrono_literals;
 using editor::EntrySize;
 using editor::HeaderSize;
 
-constexpr auto Patience = 10s;
+
+// A copy of the program that every user may run, for the runs as another user: the
+// build directory may lie in a directory only its owner can enter (a home of mode
+// 0700, a clone in a `mktemp -d` directory).
+class ProgramForEveryone {
+ public:
+  ProgramForEveryone() {
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    fs::copy_file(Program, path_);
+    fs::permissions(path_, fs::perms(0755));
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  testing_support::TempDir dir_;
+  const std::string path_ = dir_.File("dialshift");
+};
 
 // Starts the program in Dir, through Wrapper (a command that runs it, such as
-// setpriv or prlimit) when one is given, and waits for the list.
+// setpriv or prlimit) when one is given, and waits until it waits for its first key.
+// A wrapper that runs it as another user runs a copy every user can reach.
 std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<std::string>& wrapper = {}) {
   PtyOptions options;
   options.Cwd = dir;
   std::string program = Program;
   if (!wrapper.empty()) {
+    const bool anotherUser = std::find(wrapper.begin(), wrapper.end(), "/usr/bin/setpriv") != wrapper.end();
     program = wrapper[0];
     options.Args.assign(wrapper.begin() + 1, wrapper.end());
-    options.Args.push_back(Program);
+    if (anotherUser) {
+      static const ProgramForEveryone everyone;
+      options.Args.push_back(everyone.Path());
+    } else {
+      options.Args.push_back(Program);
+    }
   }
   options.Args.push_back("/NS");
   auto s = PtySession::Start(program, options);
@@ -45,24 +69,28 @@ std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<st
     ADD_FAILURE() << "the list did not show; row 1: " << s->Screen().RowText(1) << "\n" << s->Output();
     return nullptr;
   }
+  if (!s->WaitIdle(Patience)) {
+    ADD_FAILURE() << "the program never waited for its first key";
+    return nullptr;
+  }
   return s;
 }
 
 // Entry 1 carried to the end of the list and dropped there.
 void CarryFirstToTheEnd(PtySession& s, int count) {
-  s.Send("\r");
+  s.Type("\r");
   ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b[1;5F");
+  s.Type("\x1b[1;5F");
   ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Send("\r");
+  s.Type("\r");
   ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
 }
 
 // The exit dialog and Save Changes.
 void ChooseSaveChanges(PtySession& s) {
-  s.Send("\x1b");
+  s.Type("\x1b");
   ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Send("s");
+  s.Type("s");
 }
 
 // The file with entry 1 moved to the end, the bytes after the entries where they were.
@@ -206,7 +234,7 @@ TEST_F(SharedDirectoryTest, ARewriteInPlaceCutShortByTheFileSizeLimitPutsTheOldB
   CarryFirstToTheEnd(*s, 999);
   ChooseSaveChanges(*s);
   ASSERT_TRUE(s->WaitForText("Could not create backup file of TELIX.FON", Patience));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(Patience), 101);
   chmod(inside.c_str(), 0755);
   EXPECT_TRUE(ReadFile(path) == big);
@@ -246,7 +274,7 @@ TEST_F(SharedDirectoryTest, AChangeMadeOnDiskWhileTheProgramRunsIsAnsweredBothWa
       return v.ScreenContains("TELIX.FON has been changed by another program") &&
              v.ScreenContains("since it was loaded.") && v.ScreenContains("Quit but don't save");
     }, Patience));
-    s->Send(std::string(1, answer));
+    s->Type(std::string(1, answer));
     EXPECT_EQ(s->WaitForExit(Patience), 0);
     if (answer == 's') {
       EXPECT_TRUE(ReadFile(File("TELIX.FON")) == FirstMovedToTheEnd(old, count));
@@ -274,7 +302,7 @@ TEST_F(SharedDirectoryTest, AFailedSaveReportsAPathWithEscapeBytesAsThePathLineS
   CarryFirstToTheEnd(*s, 999);
   ChooseSaveChanges(*s);
   ASSERT_TRUE(s->WaitForText("Could not create backup file of TELIX.FON", Patience));
-  s->Send("s");
+  s->Type("s");
   EXPECT_EQ(s->WaitForExit(Patience), 101);
   EXPECT_TRUE(ReadFile(inside + "/TELIX.FON") == big);
 

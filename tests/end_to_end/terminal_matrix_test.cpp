@@ -373,7 +373,7 @@ TEST_P(TerminalMatrix, KeysGlyphsColoursMouseAndRestore) {
   // by the dialog as a key typed ahead), not Alt+2.
   Press(t.EscWithKey ? "\x1b" "2" : "\x1b", [](const VtermScreen& v) { return v.ScreenContains("You are about to exit"); },
         "Esc");
-  session_->Send("q");
+  session_->Type("q");
   EXPECT_EQ(session_->WaitForExit(), 0);
   const std::string farewell = "Thanks for using the Dialshift from Quillbyte!";
   if (t.Mouse && !t.AlternateScreen) {
@@ -469,7 +469,7 @@ TEST(TerminalGlyphs, ACursorReportOfTwoColumnsRepaintsInNarrowForms) {
     // Asked within the first screen, which the list's showing proves is out.
     ASSERT_NE(s->Output().find("\x1b[?6n"), std::string::npos) << "no cursor position request";
     EXPECT_EQ(s->Output().find("\x1b[6n"), std::string::npos) << "DSR 6's answer reads as a key";
-    s->Send(c.Answer);
+    s->SendAnswer(c.Answer);
     s->Send("\x1b[B");
     ASSERT_TRUE(s->WaitFor([&](const VtermScreen& v) {
       return CursorEntry(v) == 2 && v.CellAt(3, 1).Glyph == c.Corner && v.CellAt(6, 66).Glyph == c.Up;

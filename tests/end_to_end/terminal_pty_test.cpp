@@ -26,6 +26,14 @@ std::unique_ptr<PtySession> StartProbe(PtyOptions options = {}) {
 
 using testing_support::ExpectGivenBack;
 
+// The mouse driver reset ("m"), and the probe's first look at the mouse taken: a
+// report sent before that would be its first state rather than a change.
+void ResetMouse(PtySession& s) {
+  s.Send("m");
+  ASSERT_TRUE(s.WaitForText("MOUSE 65535 3"));
+  ASSERT_TRUE(s.WaitIdle()) << "the probe did not wait again";
+}
+
 TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
@@ -43,7 +51,7 @@ TEST(TerminalPty, RawOnItsOwnScreenWhileRunningAndGivenBackAfterExit) {
 TEST(TerminalPty, TheFirstScreenIsOneClearAndOnlyTheCellsThatAreNotBlank) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(100));  // anything after it
+  ASSERT_TRUE(s->WaitIdle()) << "the probe never waited for a key";  // all it draws first is out
   const std::string& out = s->Output();
   std::size_t clears = 0;
   for (auto at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1)) ++clears;
@@ -76,8 +84,7 @@ TEST(TerminalPty, WaysOutGiveTheTerminalBack) {
     SCOPED_TRACE(c.Name);
     auto s = StartProbe();
     ASSERT_TRUE(s);
-    s->Send("m");
-    ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+    ResetMouse(*s);
     EXPECT_NE(s->Screen().MouseMode(), 0);
     s->Send(c.Keys);
     if (!c.TypedAhead.empty()) {
@@ -209,8 +216,7 @@ TEST(TerminalPty, KeysArriveAsThePcKeyboardGivesThem) {
 TEST(TerminalPty, MouseClicksReachTheDriverAndTheCursorShows) {
   auto s = StartProbe();
   ASSERT_TRUE(s);
-  s->Send("m");
-  ASSERT_TRUE(s->WaitForText("MOUSE 65535 3"));
+  ResetMouse(*s);
   EXPECT_EQ(s->Screen().MouseMode(), 2) << "clicks and drags";
   EXPECT_NE(s->Output().find("\x1b[?1006h"), std::string::npos) << "SGR reports asked for";
   s->Send("\x1b[<2;10;5M");

@@ -1,19 +1,24 @@
 // The real program inside tmux, as a user runs it in a terminal multiplexer: keys
 // sent through tmux reach it, what it draws shows in the pane, and the order it
 // saves is the one the keys made.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/directory_layout.h"
+#include "end_to_end/program_run.h"
 #include "support/file_bytes.h"
+#include "support/idle_marks.h"
 #include "support/temp_dir.h"
 #include "support/text_lines.h"
 
@@ -21,8 +26,8 @@ namespace {
 
 using testing_support::Lines;
 
-const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
-const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
+using program_run::DemoFile;
+using program_run::Program;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::ReadFile;
@@ -102,12 +107,29 @@ TEST(Tmux, KeysSentThroughTmuxMoveAnEntryAndTheSaveKeepsIt) {
 
   TmuxServer tmux;
   // The shell after the program reports its exit code on the line below the cursor
-  // and keeps the pane (and what the program left on it) open.
-  const std::string command =
-      "cd " + Quoted(dir.Path().string()) + " && " + Quoted(Program) + "; echo \"EXIT=$?\"; sleep 60";
+  // and keeps the pane (and what the program left on it) open. The program starts
+  // once the pane's output goes to the log, which so holds all it writes, its
+  // announcements of each wait for input among it.
+  const std::string go = dir.File("go"), log = dir.File("pane.log");
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+  const std::string command = "cd " + Quoted(dir.Path().string()) + " && read -r _ < go && DIALSHIFT_IDLE_MARKS=1 " +
+                              Quoted(Program) + "; echo \"EXIT=$?\"; sleep 60";
   ASSERT_EQ(tmux.Tmux("new-session -d -s main -x 80 -y 25 " + Quoted(command)), "");
+  ASSERT_EQ(tmux.Tmux("pipe-pane -t main " + Quoted("cat > " + Quoted(log))), "");
+  std::ofstream(go) << "go\n";
   ASSERT_TRUE(tmux.WaitFor([](const std::string& c) { return RowHas(c, 21, "Exit"); }))
       << tmux.Capture();
+  // Each key goes once the program has read the one before and waits again: it
+  // drops keys typed while it is busy.
+  std::uint64_t read = 0;
+  const auto waitsAgain = [&log, &read] {
+    const bool waits = testing_support::WaitForIdleMarks(
+        log, [&read](const testing_support::IdleMarks& m) { return m.Count > 0 && m.InputRead >= read; },
+        program_run::Patience);
+    read = testing_support::IdleMarksIn(ReadFile(log)).InputRead + 1;
+    return waits;
+  };
+  ASSERT_TRUE(waitsAgain()) << "the program never waited for a key";
   EXPECT_TRUE(RowHas(tmux.Capture(), 1, "Dialshift v3.01"));
   EXPECT_TRUE(RowHas(tmux.Capture(), 7, "  2 X "));
 
@@ -132,12 +154,14 @@ TEST(Tmux, KeysSentThroughTmuxMoveAnEntryAndTheSaveKeepsIt) {
     tmux.Tmux(std::string("send-keys -t main ") + step.Key);
     EXPECT_TRUE(tmux.WaitFor([&](const std::string& c) { return RowHas(c, step.Row, step.Shows); }, step.Colours))
         << "after " << step.Key << ":\n" << tmux.Capture();
+    EXPECT_TRUE(waitsAgain()) << "after " << step.Key;
   }
   EXPECT_TRUE(RowHas(tmux.Capture(), 7, "  2 aardvark's burrow"));
 
   tmux.Tmux("send-keys -t main Escape");
   ASSERT_TRUE(tmux.WaitFor([](const std::string& c) { return c.find("You are about to exit the Dialshift") != std::string::npos; }))
       << tmux.Capture();
+  ASSERT_TRUE(waitsAgain()) << "after Escape";
   tmux.Tmux("send-keys -t main s");
   EXPECT_TRUE(tmux.WaitFor([](const std::string& c) { return c.find("EXIT=") != std::string::npos; }))
       << tmux.Capture();

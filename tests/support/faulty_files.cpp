@@ -11,8 +11,15 @@ FaultyFiles::FaultyFiles(std::vector<Fault> faults, std::unique_ptr<tui::platfor
 
 namespace {
 
-const char* NameOf(FileOp op) {
-  switch (op) {
+// Where a fault in the call is planted: the open of a rewrite in place creates a
+// missing file, and faults name it as the create it stands for.
+FaultSite SiteOf(FileOp op) { return op == FileOp::OpenForRewrite ? FileOp::Create : op; }
+
+}  // namespace
+
+const char* NameOf(FaultSite site) {
+  if (site.Short) return "ShortWrite";
+  switch (site.Op) {
     case FileOp::Open: return "Open";
     case FileOp::Create: return "Create";
     case FileOp::Read: return "Read";
@@ -28,8 +35,6 @@ const char* NameOf(FileOp op) {
     case FileOp::Link: return "Link";
     case FileOp::RemoveStaleTemporaries: return "RemoveStaleTemporaries";
     case FileOp::KeepOwner: return "KeepOwner";
-    // The open of a rewrite in place creates a missing file: faults name it as the
-    // create it stands for.
     case FileOp::OpenForRewrite: return "Create";
     case FileOp::Seek: return "Seek";
     case FileOp::SetSize: return "SetSize";
@@ -40,15 +45,14 @@ const char* NameOf(FileOp op) {
   return "?";
 }
 
-}  // namespace
-
 DosError FaultyFiles::Before(const FileCall& call) {
   const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
-  const std::string op = NameOf(call.Op);
-  Log.push_back(op + " " + tui::NameExtOf(path));
+  const FaultSite site = SiteOf(call.Op);
+  Log.push_back(std::string(NameOf(site)) + " " + tui::NameExtOf(path));
+  Calls.push_back(site);
   // Write and Close look for their faults themselves.
   if (call.Op == FileOp::Write || call.Op == FileOp::Close) return DosOk;
-  return Hit(op, path);
+  return Hit(site, path);
 }
 
 DosError FaultyFiles::Open(const std::string& path, Handle& handle) {
@@ -73,22 +77,22 @@ DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& han
 }
 
 DosError FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
-  if (const DosError error = Hit("Write", paths_[handle])) return error;
-  if (Hit("ShortWrite", paths_[handle]) != DosOk) count /= 2;
+  if (const DosError error = Hit(FileOp::Write, paths_[handle])) return error;
+  if (Hit(ShortWrite, paths_[handle]) != DosOk) count /= 2;
   return ForwardingFiles::Write(handle, buffer, count, moved);
 }
 
 DosError FaultyFiles::Close(Handle handle) {
   const std::string path = paths_[handle];
   const DosError closed = ForwardingFiles::Close(handle);
-  if (const DosError error = Hit("Close", path)) return error;
+  if (const DosError error = Hit(FileOp::Close, path)) return error;
   return closed;
 }
 
-DosError FaultyFiles::Hit(const std::string& op, const std::string& path) {
+DosError FaultyFiles::Hit(FaultSite site, const std::string& path) {
   const std::string name = tui::NameExtOf(path);
   for (auto& f : Faults) {
-    if (f.Op != op || name.find(f.NamePart) == std::string::npos) continue;
+    if (f.Site != site || name.find(f.NamePart) == std::string::npos) continue;
     if (f.Skip < 0) continue;  // a fault that was Once and is spent
     if (f.Skip > 0) {
       --f.Skip;
@@ -106,29 +110,29 @@ DosError FaultyFiles::Track(DosError error, Handle handle, const std::string& pa
 }
 
 const std::vector<FailingCall> FailingCalls = {
-    {"FindFirstEntry", {DosFileNotFound, DosPathNotFound}},
-    {"Status", {DosFileNotFound, DosAccessDenied}},
-    {"Open", {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
-    {"Read", {DosDiskReadError}},
-    {"Temp", {DosAccessDenied, DosTooManyOpenFiles}},
-    {"Create", {DosAccessDenied, DosTooManyOpenFiles}},
-    {"KeepOwner", {DosAccessDenied}},
-    {"Write", {DosDiskWriteError, DosAccessDenied}},
-    {"ShortWrite", {DosDiskWriteError}},
-    {"Seek", {DosDiskWriteError}},
-    {"SetSize", {DosDiskWriteError, DosAccessDenied}},
-    {"Flush", {DosDiskWriteError}},
-    {"Link", {DosAccessDenied, DosDiskWriteError}},
-    {"Close", {DosDiskWriteError}},
-    {"Rename", {DosAccessDenied, DosDiskWriteError}},
-    {"SyncDirectory", {DosDiskWriteError}},
-    {"Delete", {DosAccessDenied}},
-    {"RemoveStaleTemporaries", {DosAccessDenied}},
+    {FileOp::FindFirstEntry, {DosFileNotFound, DosPathNotFound}},
+    {FileOp::Status, {DosFileNotFound, DosAccessDenied}},
+    {FileOp::Open, {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {FileOp::Read, {DosDiskReadError}},
+    {FileOp::CreateTemporaryBeside, {DosAccessDenied, DosTooManyOpenFiles}},
+    {FileOp::Create, {DosAccessDenied, DosTooManyOpenFiles}},
+    {FileOp::KeepOwner, {DosAccessDenied}},
+    {FileOp::Write, {DosDiskWriteError, DosAccessDenied}},
+    {ShortWrite, {DosDiskWriteError}},
+    {FileOp::Seek, {DosDiskWriteError}},
+    {FileOp::SetSize, {DosDiskWriteError, DosAccessDenied}},
+    {FileOp::Flush, {DosDiskWriteError}},
+    {FileOp::Link, {DosAccessDenied, DosDiskWriteError}},
+    {FileOp::Close, {DosDiskWriteError}},
+    {FileOp::Rename, {DosAccessDenied, DosDiskWriteError}},
+    {FileOp::SyncDirectory, {DosDiskWriteError}},
+    {FileOp::Delete, {DosAccessDenied}},
+    {FileOp::RemoveStaleTemporaries, {DosAccessDenied}},
 };
 
-const std::vector<tui::platform::DosError>* ErrorsOf(const std::string& op) {
+const std::vector<tui::platform::DosError>* ErrorsOf(FaultSite site) {
   for (const FailingCall& call : FailingCalls)
-    if (op == call.Op) return &call.Errors;
+    if (site == call.Site) return &call.Errors;
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "support/pty_session.h"
 
+#include "support/idle_marks.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,7 +21,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 
@@ -89,6 +93,8 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   env.erase("COLORTERM");
   env.erase("NO_COLOR");
   env.erase("DIALSHIFT_COLORS");
+  if (options.IdleMarks) env["DIALSHIFT_IDLE_MARKS"] = "1";
+  else env.erase("DIALSHIFT_IDLE_MARKS");
   // The glyphs follow the locale: a UTF-8 one unless the test names another.
   env["LC_ALL"] = "C.UTF-8";
   for (const auto& [name, value] : options.Env) {
@@ -133,6 +139,7 @@ PtySession::~PtySession() {
 
 void PtySession::Send(std::string_view bytes) {
   readsSinceSend_ = 0;
+  marksAtLastAction_ = idleMarks_;
   std::size_t done = 0;
   while (done < bytes.size() && master_ >= 0) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
@@ -140,9 +147,23 @@ void PtySession::Send(std::string_view bytes) {
     else if (n < 0 && (errno == EAGAIN || errno == EINTR)) Pump(10);
     else break;
   }
+  sent_ += done;
 }
 
+void PtySession::SendAnswer(std::string_view bytes) {
+  Send(bytes);
+  // The program does not count the terminal's answers among the bytes it read.
+  sent_ -= bytes.size();
+}
+
+void PtySession::Type(std::string_view bytes, Millis patience) {
+  if (!WaitIdle(patience)) ADD_FAILURE() << "the program did not wait for input before " << testing::PrintToString(std::string(bytes));
+  Send(bytes);
+}
+
+
 void PtySession::Signal(int sig) {
+  marksAtLastAction_ = idleMarks_;
   if (pid_ > 0) kill(pid_, sig);
 }
 
@@ -151,6 +172,7 @@ void PtySession::Resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   Pump(0);
+  marksAtLastAction_ = idleMarks_;
   screen_->Resize(rows, cols);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
 }
@@ -180,18 +202,56 @@ void PtySession::Pump(int timeoutMs) {
           break;
         }
         read = true;
-        output_.append(buffer, static_cast<std::size_t>(n));
         lastOutputAt_ = Clock::now();
         if (readsSinceSend_++ == 0) firstOutputAt_ = lastOutputAt_;
         // An idle link takes the new bytes from now on.
         if (unshown_.empty() && linkFreeAt_ < lastOutputAt_) linkFreeAt_ = lastOutputAt_;
-        unshown_.append(buffer, static_cast<std::size_t>(n));
+        Take(std::string_view(buffer, static_cast<std::size_t>(n)));
       }
     }
   } else if (timeoutMs > 0 && !unshown_.empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
   }
   ShowWhatIsDue();
+}
+
+namespace {
+
+// How many bytes at the end of Text could begin an idle announcement.
+std::size_t MarkStartAtEnd(std::string_view text) {
+  for (std::size_t n = std::min(text.size(), IdleMarkStart.size() - 1); n > 0; --n)
+    if (text.substr(text.size() - n) == IdleMarkStart.substr(0, n)) return n;
+  return 0;
+}
+
+}  // namespace
+
+void PtySession::Take(std::string_view bytes) {
+  std::string text = std::exchange(unfinishedMark_, {});
+  text += bytes;
+  std::string shown;
+  std::string_view rest = text;
+  for (;;) {
+    const std::size_t start = rest.find(IdleMarkStart);
+    if (start == std::string_view::npos) {
+      const std::size_t kept = MarkStartAtEnd(rest);
+      shown += rest.substr(0, rest.size() - kept);
+      unfinishedMark_ = rest.substr(rest.size() - kept);
+      break;
+    }
+    shown += rest.substr(0, start);
+    const std::size_t end = rest.find(IdleMarkEnd, start);
+    if (end == std::string_view::npos) {
+      unfinishedMark_ = rest.substr(start);
+      break;
+    }
+    const std::string_view count = rest.substr(start + IdleMarkStart.size(), end - start - IdleMarkStart.size());
+    idleInput_ = std::stoull(std::string(count));
+    ++idleMarks_;
+    rest = rest.substr(end + IdleMarkEnd.size());
+  }
+  output_ += shown;
+  unshown_ += shown;
 }
 
 void PtySession::ShowWhatIsDue() {
@@ -232,6 +292,16 @@ bool PtySession::WaitFor(const std::function<bool(const VtermScreen&)>& conditio
   for (;;) {
     Pump(0);
     if (condition(*screen_)) return true;
+    if (Clock::now() >= until) return false;
+    Pump(20);
+  }
+}
+
+bool PtySession::WaitIdle(Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    Pump(0);
+    if (idleMarks_ > marksAtLastAction_ && idleInput_ == sent_) return true;
     if (Clock::now() >= until) return false;
     Pump(20);
   }

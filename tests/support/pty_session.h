@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,9 @@ struct PtyOptions {
   // What the program writes is read at once, as a relay reads it, and shown at this
   // many bytes a second, as a slow link shows it; 0: as it comes.
   int ShownBytesPerSecond = 0;
+  // The program announces each sleep that only input can end (DIALSHIFT_IDLE_MARKS),
+  // for WaitIdle; the announcements are taken out of the output and the screen.
+  bool IdleMarks = true;
 };
 
 // A shell's screen before the program: two lines, the cursor at the start of the third.
@@ -57,6 +61,13 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void Send(std::string_view bytes);
+  // Sends Bytes once the program waits for input (WaitIdle), failing the test when it
+  // never does: the program drops keys typed while it is busy, a box opening or the
+  // frame of a command just going out.
+  void Type(std::string_view bytes, Millis patience = Millis(15000));
+  // Sends an answer to one of the program's requests, as the terminal would: not one
+  // of the keys WaitIdle counts.
+  void SendAnswer(std::string_view bytes);
   void Signal(int sig);
   void Resize(int rows, int cols);
   // Closes the terminal's master side: the program's terminal hangs up.
@@ -64,6 +75,14 @@ class PtySession {
 
   // Pumps output until Condition holds on the screen; false after Timeout.
   bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = Millis(5000));
+  // Pumps output until the program has read every byte sent to it and sleeps with
+  // nothing left to show, announced after the last Send, Resize or Signal: what was
+  // typed has been acted on, and a key typed now is read at once. False after Timeout.
+  bool WaitIdle(Millis timeout = Millis(5000));
+  // How many sleeps the program has announced so far, and the input it had read by
+  // the last one.
+  long IdleMarks() const { return idleMarks_; }
+  std::uint64_t InputReadByLastIdleMark() const { return idleInput_; }
   bool WaitForText(std::string_view utf8, Millis timeout = Millis(5000));
   // The exit code, or 128 + the signal that ended it; nullopt after Timeout.
   std::optional<int> WaitForExit(Millis timeout = Millis(5000));
@@ -114,6 +133,10 @@ class PtySession {
   // what the link lets through by now.
   void Pump(int timeoutMs);
   void ShowWhatIsDue();
+  // Output as read: the idle announcements counted and taken out, the rest kept and
+  // shown as the link lets it through. An announcement cut between two reads waits
+  // for its end.
+  void Take(std::string_view bytes);
   void Reap(bool wait);
 
   int master_ = -1;
@@ -128,6 +151,11 @@ class PtySession {
   std::chrono::steady_clock::time_point linkFreeAt_{};
   std::chrono::steady_clock::time_point lastOutputAt_{};
   std::chrono::steady_clock::time_point lastShownAt_{};
+  std::uint64_t sent_ = 0;       // bytes typed at the program so far
+  std::string unfinishedMark_;   // the start of an announcement cut by a read
+  long idleMarks_ = 0;
+  long marksAtLastAction_ = 0;  // idleMarks_ when the test last typed, resized or signalled
+  std::uint64_t idleInput_ = 0;
   std::chrono::steady_clock::time_point firstOutputAt_{};
   long readsSinceSend_ = 0;
   std::optional<int> exitCode_;

@@ -170,7 +170,10 @@ std::optional<InputEvent> InputParser::Take(TimePoint now) {
       buffer_.erase(0, start_);
       start_ = 0;
     }
-    if (step.Result == Outcome::Event) return step.Event;
+    if (step.Result == Outcome::Event) {
+      if (step.Event.Type == InputEvent::Kind::Reply) replyBytes_ += step.Used;
+      return step.Event;
+    }
   }
   return std::nullopt;
 }

@@ -101,6 +101,8 @@ class InputParser {
   std::optional<InputEvent> TakeLoneEsc();
 
   std::chrono::milliseconds EscDelay() const { return escDelay_; }
+  // The bytes of the terminal's replies taken so far.
+  std::uint64_t ReplyBytes() const { return replyBytes_; }
 
   // The Esc delay the environment asks for: ESCDELAY in milliseconds when set, else 25.
   static std::chrono::milliseconds EscDelayFromEnvironment();
@@ -126,6 +128,7 @@ class InputParser {
   std::size_t start_ = 0;     // bytes before this are taken
   TimePoint lastPush_{};      // when the last byte arrived
   std::uint16_t buttons_ = 0; // the mouse buttons held, as the reports tell
+  std::uint64_t replyBytes_ = 0;
 };
 
 }  // namespace tui::platform

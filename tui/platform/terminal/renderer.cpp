@@ -161,8 +161,9 @@ void Renderer::AppendFullPen(std::string& out, std::uint8_t attr) {
 }
 
 void Renderer::AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to) {
-  out += "\x1b[";
   const std::size_t start = out.size();
+  out += "\x1b[";
+  const std::size_t noParams = out.size();
   std::string& params = out;
   bool first = true;
   if (mode_ == ColourMode::Monochrome) {
@@ -177,8 +178,8 @@ void Renderer::AppendPenDifference(std::string& out, std::uint8_t from, std::uin
     if ((from ^ to) & 0x0F) AppendColour(params, first, mode_, to & 0x0F, false);
     if ((from ^ to) & 0x70) AppendColour(params, first, mode_, (to >> 4) & 0x07, true);
   }
-  if (out.size() == start) {
-    out.resize(start - 2);  // nothing differs: no sequence at all
+  if (out.size() == noParams) {
+    out.resize(start);  // nothing differs: no sequence at all
     return;
   }
   out += 'm';

@@ -123,7 +123,8 @@ Terminal::Terminal(int fd, const termios& saved, std::vector<std::string> words)
       caps_(TerminalCapabilities::Of(TerminalEnvironment::FromProcess())),
       words_(std::move(words)),
       renderer_(caps_.Colours, GlyphEncoding::FromLocale(caps_.LinuxConsole)),
-      parser_(InputParser::EscDelayFromEnvironment(), caps_.HoldsLoneEsc ? EscThenKey::IsTwoKeys : EscThenKey::IsAlt) {
+      parser_(InputParser::EscDelayFromEnvironment(), caps_.HoldsLoneEsc ? EscThenKey::IsTwoKeys : EscThenKey::IsAlt),
+      idleMarks_(std::getenv("DIALSHIFT_IDLE_MARKS") != nullptr) {
   // A crash may come while G0 holds the line-drawing set.
   InstallSignalHandlers(fd_, saved, AsciiSet + CrashReset(caps_));
   rawMode_.emplace(fd_, saved);
@@ -328,6 +329,7 @@ bool Terminal::ReadAvailable() {
     if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP | POLLERR))) return true;
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n > 0) {
+      inputBytes_ += static_cast<std::uint64_t>(n);
       parser_.Push(std::string_view(buffer, static_cast<std::size_t>(n)), Clock::now());
       continue;
     }
@@ -426,7 +428,19 @@ void Terminal::SleepForInput(std::optional<Clock::time_point> until) {
   }
   // Nothing to time: the sleep lasts until input (or a signal) comes. With no frame
   // pending either, this is the terminal idle, waiting for the user.
+  MarkIdleForTests();
   PollInput(fd_, -1);
+}
+
+// The tests that drive the whole program in a pseudo-terminal must know when the
+// keys they typed have been read and answered. With DIALSHIFT_IDLE_MARKS set, every
+// sleep that only input can end (nothing left to show, no Esc or frame to wait for)
+// is announced on the terminal as an APC string, which terminals ignore:
+// ESC _ "dialshift-idle N" ESC \, N the bytes read from the terminal so far but for
+// its answers to the program's requests, which the test does not know of.
+void Terminal::MarkIdleForTests() {
+  if (!idleMarks_) return;
+  WriteAll("\x1b_dialshift-idle " + std::to_string(inputBytes_ - parser_.ReplyBytes()) + "\x1b\\");
 }
 
 bool Terminal::KeyWaiting() {

@@ -109,6 +109,7 @@ class Terminal final : public Platform {
   // Sleeps in poll() until input arrives, a signal comes, or Until.
   void SleepForInput(std::optional<Clock::time_point> until);
   void NoteOtherCall() { rules_.OtherCall(); }
+  void MarkIdleForTests();
   bool PopMouseEvent();
 
   // Sends what waits to go out; Moving when it is a frame of the screen in motion,
@@ -167,6 +168,8 @@ class Terminal final : public Platform {
   int wheel_ = 0;  // notches not yet answered by function 3
   bool mouseOn_ = false;
   int pointerLevel_ = -1;
+  const bool idleMarks_;      // MarkIdleForTests speaks
+  std::uint64_t inputBytes_ = 0;  // read from the terminal so far
 
   std::unique_ptr<SpeakerDevice> speaker_;
   std::unique_ptr<NotingFiles> files_;
