@@ -4,6 +4,7 @@
 // (never the theme's dark yellow); and while the mouse is on, screen holds a lone
 // Esc until the next key and sends the two together, which the program reads as
 // Esc and then that key.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ std::string ScreenRc(const std::string& log) {
 
 TEST(GnuScreen, BrownAsRedAndEscHeldWithTheNextKey) {
   if (access("/usr/bin/screen", X_OK) != 0) GTEST_SKIP() << "no screen: make deps installs it";
+  // Screen's access lists give the user named nobody no logfile commands.
+  if (const passwd* user = getpwuid(geteuid()); user != nullptr && std::string(user->pw_name) == "nobody")
+    GTEST_SKIP() << "GNU screen refuses its log to the user nobody";
   testing_support::TempDir dir, sockets, config;
   chmod(sockets.Path().c_str(), 0700);  // screen refuses a socket directory others may enter
   WriteFile(dir.File("TELIX.FON"), MakeDirectory(30, true));
