@@ -21,4 +21,10 @@ bool WriteStandardStream(OutputStream stream, std::string_view text);
 // Milliseconds of a clock that only goes forward, from some fixed moment.
 std::uint64_t SteadyMilliseconds();
 
+// Opens /dev/null on each of standard input, output and error that the program was
+// started with closed, so no file it opens later is handed descriptor 0, 1 or 2 (a
+// report or a listing would land in it). A stream closed at start stays closed for
+// WriteStandardStream: writing to it fails, as it did.
+void GuardStandardStreams();
+
 }  // namespace tui::platform
