@@ -134,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(backupKept || backup == old || (inPlace && !once));
   std::size_t others = 0;
   for (const std::string& name : names) others += name != "TELIX.FON" && name != "TELIX.BAK";
-  Check(others == 0 || op == "Delete");
+  Check(others == 0 || op == "DeleteIn");
   return 0;
 }

@@ -78,14 +78,18 @@ class DirectoryFileTest : public testing_support::KitFixture<testing_support::Wa
     // as the user saw it before answering.
     host.OnKeyTest = [this] { waitScreen = host.ScreenText(); };
     DirectoryPath = dir.File("TELIX.FON");
+    auto files = std::make_unique<FaultyFiles>();
+    faulty_ = files.get();
+    host.SetFileServices(std::move(files));
   }
   void TearDown() override { editor::FreeEntries(); }
 
+  // The faults from now on, in the file services that loaded the file (a file's
+  // directory stays open from its load to its save).
   FaultyFiles& InjectFaults(std::vector<FaultyFiles::Fault> faults) {
-    auto files = std::make_unique<FaultyFiles>(std::move(faults));
-    FaultyFiles& ref = *files;
-    host.SetFileServices(std::move(files));
-    return ref;
+    faulty_->Faults = std::move(faults);
+    faulty_->Log.clear();
+    return *faulty_;
   }
 
   struct LoadOutcome {
@@ -137,6 +141,9 @@ class DirectoryFileTest : public testing_support::KitFixture<testing_support::Wa
 
   std::string waitScreen;
   testing_support::TempDir dir;
+
+ private:
+  FaultyFiles* faulty_ = nullptr;
 };
 
 TEST_F(DirectoryFileTest, LoadAcceptsOneTo999EntriesAndReportsEveryOtherCount) {
@@ -209,7 +216,7 @@ TEST_F(DirectoryFileTest, ALowerCaseFileIsFound) {
 TEST_F(DirectoryFileTest, AFileThatCannotBeOpenedForWritingIsAReadError) {
   WriteFile(DirectoryPath, DirectoryBytes(2, 2));
   // The file services refuse it as the host refuses a read-only file (root would not).
-  InjectFaults({{"Open", "TELIX.FON", DosAccessDenied}});
+  InjectFaults({{"OpenIn", "TELIX.FON", DosAccessDenied}});
   const LoadOutcome outcome = Load();
   EXPECT_NE(outcome.Screen.find(ReadErrorText), std::string::npos) << outcome.Screen;
   EXPECT_EQ(outcome.Code, 1);
@@ -264,9 +271,10 @@ TEST_F(SaveTest, SavingWritesHeaderEntriesAndTheBytesAfterThemBehindABackupOfThe
 }
 
 // The backup and the new file each reach the disk after their last write and before
-// they get a name and the rename gives them theirs, and the directory follows the
-// rename: a power cut never leaves an empty file there, nor the old name. Each has
-// its owner before it is written.
+// they get a name and the rename gives them theirs, the file is let go (and its
+// lock with it) only once it has that name, and the directory follows the rename: a
+// power cut never leaves an empty file there, nor the old name. Each has its owner
+// before it is written.
 TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRename) {
   LoadFile(DirectoryBytes(60, 60));
   std::swap(Directory.Entries[1], Directory.Entries[2]);
@@ -274,17 +282,23 @@ TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRenam
   EXPECT_EQ(Save(), 0);
   for (const std::string name : {"TELIX.BAK", "TELIX.FON"}) {
     SCOPED_TRACE(name);
-    std::vector<std::string> ops;  // the calls on the new file, in order, and its rename
+    // The calls on the new file, in order, its rename, and the directory's sync after.
+    std::vector<std::string> ops;
+    bool renamed = false;
     for (const std::string& entry : files.Log) {
       const auto blank = entry.find(' ');
-      const std::string file = entry.substr(blank + 1);
-      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name || entry == "SyncDirectory " + name)
-        ops.push_back(entry.substr(0, blank));
+      const std::string op = entry.substr(0, blank), file = entry.substr(blank + 1);
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(op);
+      renamed = renamed || entry == "Rename " + name;
+      if (renamed && op == "SyncDirectory") {
+        ops.push_back(op);
+        break;
+      }
     }
     ASSERT_GE(ops.size(), 7u);
     EXPECT_EQ(ops.front(), "KeepOwner");
     EXPECT_EQ(std::vector<std::string>(ops.end() - 6, ops.end()),
-              (std::vector<std::string>{"Write", "Flush", "Link", "Close", "Rename", "SyncDirectory"}));
+              (std::vector<std::string>{"Write", "Flush", "Link", "Rename", "Close", "SyncDirectory"}));
   }
 }
 
@@ -339,7 +353,7 @@ TEST_F(SaveTest, AFailedBackupAsksAndOnlySaveAnywayWrites) {
   } cases[] = {{'S', true}, {'q', false}, {27, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     std::swap(Directory.Entries[1], Directory.Entries[2]);
     InjectFaults({{"Temp", "BAK"}, {"Create", "BAK"}});
@@ -362,17 +376,17 @@ TEST_F(SaveTest, AFailedCopyRemovesItsOwnFileAndKeepsTheOlderBackup) {
     std::string label;
     FaultyFiles::Fault fault;
   } cases[] = {
-      {"source not opened", {"Open", "TELIX.FON"}},
+      {"source not opened", {"OpenIn", "TELIX.FON"}},
       {"read error", {"Read", "TELIX.FON", DosDiskReadError, 1}},
       {"short write", {"ShortWrite", ".TELIX.BAK.", DosDiskWriteError, 1}},
       {"write error", {"Write", ".TELIX.BAK.", DosDiskWriteError, 2}},
       {"flush error", {"Flush", ".TELIX.BAK.", DosDiskWriteError}},
-      {"close error", {"Close", ".TELIX.BAK.", DosDiskWriteError}},
+      {"link refused", {"Link", ".TELIX.BAK."}},
       {"rename refused", {"Rename", "TELIX.BAK"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     WriteFile(Backup(), "older");
     InjectFaults({c.fault});
@@ -390,16 +404,15 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {"ShortWrite", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      // An error of the device, never a short write (see the small disk below).
       {"write error", {"Write", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {"Flush", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"close error", {"Close", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"link error", {"Link", ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"rename error", {"Rename", "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     std::swap(Directory.Entries[1], Directory.Entries[30]);
     fs::remove(Backup());
@@ -448,7 +461,7 @@ TEST_F(SaveTest, WhereANewFileCannotTakeItsPlaceTheSameFileIsRewritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     fs::remove(other);
     fs::remove(Backup());
     LoadFile(old);

@@ -169,7 +169,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
             const Outcome outcome = Run(dir, faults);
 
             const std::vector<std::string> onlyTheFiles{"TELIX.BAK", "TELIX.FON"};
-            if (op == "Delete" && Names(dir) != onlyTheFiles) {
+            if (op == "DeleteIn" && Names(dir) != onlyTheFiles) {
               // A temporary file whose removal failed: the next save removes it.
               EXPECT_EQ(Run(dir, {}).Code, 0);
               EXPECT_EQ(Names(dir), onlyTheFiles) << "the next save left a temporary file";
@@ -193,8 +193,12 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
               EXPECT_EQ(backup, OlderBackup);
               continue;
             }
+            // A look at the file that says it is gone (only a failed look can, here)
+            // is a change; any other failure can only spoil the backup.
             for (const std::string& screen : outcome.Asked) {
-              EXPECT_TRUE(Shows(screen, "Could not create backup file of TELIX.FON")) << screen;
+              EXPECT_TRUE(Shows(screen, "Could not create backup file of TELIX.FON") ||
+                          (op == "StatusIn" && Shows(screen, "TELIX.FON has been changed by another program")))
+                  << screen;
             }
             if (outcome.Code == 0) {
               EXPECT_TRUE(file == New) << "saved, yet not the new file";

@@ -1,8 +1,9 @@
-// A file of the host's file services, closed when it goes out of scope unless
-// closed before; only an explicit Close reports how the close went.
+// A file or directory of the host's file services, closed when it goes out of
+// scope unless closed before; only an explicit Close reports how the close went.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tui/host.h"
@@ -19,6 +20,8 @@ class OpenFile {
   // For the call that opens it.
   Files::Handle& Handle() { return handle_; }
   bool IsOpen() const { return handle_ != Files::NoHandle; }
+  // The handle, no longer closed by this object.
+  Files::Handle Release() { return std::exchange(handle_, Files::NoHandle); }
   DosError Close();
   // Closes a file that was only read from: nothing can be lost, so how the close
   // went does not matter.

@@ -458,7 +458,13 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
   s->Send("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
   s->Send("s");
-  if (fault == Injected::ShortWrite) {
+  if (fault == Injected::AccessDenied) {
+    // Another file under the name is a change made by another program, and of a
+    // directory there is no backup: saved anyway, as asked.
+    ASSERT_TRUE(s->WaitForText("has been changed by another program"));
+    s->Send("s");
+  }
+  if (fault != Injected::HeapExhausted) {
     // The backup copy is cut short too: saved without one, as asked.
     ASSERT_TRUE(s->WaitForText("Could not create backup file"));
     s->Send("s");

@@ -110,7 +110,7 @@ TEST(KilledSaveTest, FiftySavesKilledAtRandomMomentsThenOneToItsEnd) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> moment(0, saveTime.count() * 6 / 5);
-  const std::regex temporary(R"(\.TELIX\.(FON|BAK)\.[A-Za-z0-9]{6})");
+  const std::regex temporary(R"(\.TELIX\.(FON|BAK)\.dialshift-[A-Za-z0-9]{6})");
   int cutShort = 0;
   std::set<std::string> leftBehind;  // every temporary file a kill left
   int leftByNameless = 0;

@@ -23,7 +23,15 @@ const char* NameOf(FileOp op) {
     case FileOp::DriveSize: return "DriveSize";
     case FileOp::FullPath: return "FullPath";
     case FileOp::Status: return "Status";
-    case FileOp::LinkTarget: return "LinkTarget";
+    case FileOp::OpenDirectory: return "OpenDirectory";
+    case FileOp::OpenDirectoryIn: return "OpenDirectoryIn";
+    case FileOp::NameIn: return "NameIn";
+    case FileOp::OpenIn: return "OpenIn";
+    case FileOp::FollowLink: return "FollowLink";
+    case FileOp::StatusOf: return "StatusOf";
+    case FileOp::StatusIn: return "StatusIn";
+    case FileOp::MayWrite: return "MayWrite";
+    case FileOp::DeleteIn: return "DeleteIn";
     case FileOp::CreateTemporaryBeside: return "Temp";
     case FileOp::Link: return "Link";
     case FileOp::RemoveStaleTemporaries: return "RemoveStaleTemporaries";
@@ -36,6 +44,7 @@ const char* NameOf(FileOp op) {
     case FileOp::Flush: return "Flush";
     case FileOp::Rename: return "Rename";
     case FileOp::SyncDirectory: return "SyncDirectory";
+    case FileOp::NextData: return "NextData";
   }
   return "?";
 }
@@ -43,7 +52,8 @@ const char* NameOf(FileOp op) {
 }  // namespace
 
 DosError FaultyFiles::Before(const FileCall& call) {
-  const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
+  // A call on a name names that file; a call on an open file or directory, its own.
+  const std::string path = !call.Path.empty() || call.Handle == NoHandle ? std::string(call.Path) : paths_[call.Handle];
   const std::string op = NameOf(call.Op);
   Log.push_back(op + " " + tui::NameExtOf(path));
   // Write and Close look for their faults themselves.
@@ -61,15 +71,37 @@ DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
   return Track(error, handle, path);
 }
 
-DosError FaultyFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
-  const DosError error = ForwardingFiles::OpenForRewrite(path, handle, created);
-  return Track(error, handle, path);
+DosError FaultyFiles::OpenDirectory(const std::string& path, Handle& dir) {
+  std::string named = path;
+  while (named.size() > 1 && named.back() == '/') named.pop_back();
+  const DosError error = ForwardingFiles::OpenDirectory(path, dir);
+  return Track(error, dir, named);
 }
 
-DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                            bool& named) {
-  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath, named);
-  return Track(error, handle, temporaryPath);
+DosError FaultyFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) {
+  const DosError error = ForwardingFiles::OpenDirectoryIn(dir, name, sub);
+  return Track(error, sub, name);
+}
+
+DosError FaultyFiles::OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file) {
+  const DosError error = ForwardingFiles::OpenIn(dir, name, access, file);
+  return Track(error, file, name);
+}
+
+DosError FaultyFiles::FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) {
+  const DosError error = ForwardingFiles::FollowLink(dir, name, targetDir, targetName);
+  return Track(error, targetDir, targetName);
+}
+
+DosError FaultyFiles::OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) {
+  const DosError error = ForwardingFiles::OpenForRewrite(dir, name, file, created);
+  return Track(error, file, name);
+}
+
+DosError FaultyFiles::CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
+                                            std::string& temporaryName, bool& named) {
+  const DosError error = ForwardingFiles::CreateTemporaryBeside(dir, name, file, temporaryName, named);
+  return Track(error, file, temporaryName);
 }
 
 DosError FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
@@ -109,6 +141,14 @@ const std::vector<FailingCall> FailingCalls = {
     {"FindFirstEntry", {DosFileNotFound, DosPathNotFound}},
     {"Status", {DosFileNotFound, DosAccessDenied}},
     {"Open", {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {"OpenDirectory", {DosPathNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {"OpenDirectoryIn", {DosPathNotFound, DosAccessDenied}},
+    {"OpenIn", {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {"FollowLink", {DosFileNotFound, DosAccessDenied}},
+    {"StatusOf", {DosAccessDenied}},
+    {"StatusIn", {DosFileNotFound, DosAccessDenied}},
+    {"MayWrite", {DosAccessDenied}},
+    {"NextData", {DosDiskReadError}},
     {"Read", {DosDiskReadError}},
     {"Temp", {DosAccessDenied, DosTooManyOpenFiles}},
     {"Create", {DosAccessDenied, DosTooManyOpenFiles}},
@@ -123,6 +163,7 @@ const std::vector<FailingCall> FailingCalls = {
     {"Rename", {DosAccessDenied, DosDiskWriteError}},
     {"SyncDirectory", {DosDiskWriteError}},
     {"Delete", {DosAccessDenied}},
+    {"DeleteIn", {DosAccessDenied}},
     {"RemoveStaleTemporaries", {DosAccessDenied}},
 };
 

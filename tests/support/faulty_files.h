@@ -2,12 +2,14 @@
 // name: a call fails with Error when the name of the file it works on contains
 // NamePart, after Skip such calls have passed; every later one too, or only that one
 // when Once is set. The operations are those of the Files interface, "Temp" for
-// CreateTemporaryBeside and "Create" for OpenForRewrite too; a "Close" fault closes the file and then reports the
-// error; a "ShortWrite" fault (any Error but DosOk) writes half of what is asked and
-// reports success, as a full disk does.
+// CreateTemporaryBeside and "Create" for OpenForRewrite too; a "Close" fault closes
+// the file and then reports the error; a "ShortWrite" fault (any Error but DosOk)
+// writes half of what is asked and reports success, as a full disk does. A call on a
+// name in a directory works on that name; a call on an open directory, on the
+// directory's own name.
 //
 // Every call is noted in Log as its operation and the name of its file, in the
-// order made ("Flush .TELIX.FON.a1B2c3", "Rename TELIX.FON").
+// order made ("Flush .TELIX.FON.dialshift-a1B2c3", "Rename TELIX.FON").
 #pragma once
 
 #include <map>
@@ -38,8 +40,12 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   DosError Create(const std::string& path, Handle& handle) override;
   DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
   DosError Close(Handle handle) override;
-  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+  DosError OpenDirectory(const std::string& path, Handle& dir) override;
+  DosError OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) override;
+  DosError OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file) override;
+  DosError FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) override;
+  DosError OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) override;
+  DosError CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file, std::string& temporaryName,
                                  bool& named) override;
 
  private:
@@ -51,7 +57,8 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
 };
 
 // The errors each operation can fail with, for the tables and the fuzzer that plant
-// them; ShortWrite is a write that moves half. LinkTarget and FullPath cannot fail.
+// them; ShortWrite is a write that moves half. DriveSize, FullPath and NameIn cannot
+// fail.
 struct FailingCall {
   const char* Op;
   std::vector<tui::platform::DosError> Errors;

@@ -14,7 +14,25 @@ namespace {
 // itself, set once at start.
 bool closedAtStart[3] = {false, false, false};
 
+// Set once by the kit, read by signal handlers.
+void (*volatile stopCleanup)() = nullptr;
+
 }  // namespace
+
+void SetStopCleanup(void (*cleanup)()) { stopCleanup = cleanup; }
+
+void RunStopCleanup() {
+  if (void (*cleanup)() = stopCleanup) cleanup();
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void GuardStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

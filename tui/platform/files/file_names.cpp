@@ -63,7 +63,7 @@ bool FitsMask(std::uint8_t attr, std::uint8_t mask) {
   return (attr & special & ~mask) == 0;
 }
 
-std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".dialshift-"; }
 
 std::string TemporarySuffix(std::uint64_t bits) {
   std::string suffix;
