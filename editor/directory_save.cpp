@@ -1,6 +1,7 @@
 #include "editor/directory_save.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -106,8 +107,10 @@ enum class Damage : std::uint8_t { None, Possible };
 
 // Copies Source (of status Status) to the file Name in Dest (a directory of that name
 // takes the copy under NameInside), as CopyFile says, in blocks of Block bytes.
+// GoOn, when given, is asked just before the complete copy replaces the old one:
+// false leaves the old one, and the copy is removed.
 bool CopyInto(Files::Handle source, const FileStatus& status, Files::Handle dest, std::string name,
-              const std::string& nameInside, std::size_t block) {
+              const std::string& nameInside, std::size_t block, const std::function<bool()>& goOn = {}) {
   tui::LastKey = 0;
   Files& files = FileServices();
   // A directory of that name takes the copy. A symbolic link of that name is
@@ -139,11 +142,13 @@ bool CopyInto(Files::Handle source, const FileStatus& status, Files::Handle dest
   bool copied = false;
   if (!failed) {
     // No key is looked at before the first block is written.
-    const auto goOn = [] { return !(tui::KeyWaiting() && tui::ReadKeyByte() == 27); };
-    failed = out.CopyFrom(source, 0, status.Size, block, goOn, copied) != DosOk;
+    const auto noEsc = [] { return !(tui::KeyWaiting() && tui::ReadKeyByte() == 27); };
+    failed = out.CopyFrom(source, 0, status.Size, block, noEsc, copied) != DosOk;
   }
-  const bool complete = !failed && copied;
-  if (complete && (out.Complete(out.Size()) != DosOk || out.Commit() != DosOk)) failed = true;
+  bool complete = !failed && copied;
+  if (complete && out.Complete(out.Size()) != DosOk) failed = true;
+  if (complete && !failed && goOn && !goOn()) complete = false;
+  if (complete && !failed && out.Commit() != DosOk) failed = true;
   if (!complete || failed) {
     if (out.Discard() != DosOk) failed = true;
   }
@@ -159,13 +164,16 @@ class Save {
   bool Run();
 
  private:
-  enum class Outcome { Saved, CannotStand, Declined };
+  // How an attempt ended, or goes on. Again: the file changed while it was saved and
+  // the user says to save anyway: the save starts over on the file as it is now.
+  enum class Outcome { Saved, CannotStand, Declined, Again, GoOn };
 
+  Outcome Attempt();
   void LookAtTheFile();
   bool ChangedSinceLoaded();
   bool MakeBackup();
-  bool UnchangedBeforeCommit();
   bool StillAsSeen();
+  Outcome LastLook();
   Outcome ReplaceSafely();
   Outcome RewriteInPlace();
   std::uint64_t TailEnd() const;
@@ -181,10 +189,14 @@ class Save {
   OpenFile source_;
   bool exists_ = false;
   FileStatus seen_;
+  bool agreed_ = false;     // the user said to save over another program's change
+  bool startedOver_ = false;
+  Outcome lastLook_ = Outcome::GoOn;  // the last look before the backup's commit
 };
 
 void Save::LookAtTheFile() {
   Files& files = FileServices();
+  source_.CloseAfterReading();
   if (files.OpenIn(dir_, name_, Access::ReadOnly, source_.Handle()) == DosOk &&
       files.StatusOf(source_.Handle(), seen_) == DosOk) {
     exists_ = true;
@@ -212,34 +224,41 @@ bool Save::ChangedSinceLoaded() {
   return BeginsOtherwise(source_.Handle(), CountedBytes(Directory.LoadedOrder));
 }
 
+// Beside the file: TELIX.BAK, in the directory it was loaded from. A change found
+// just before it replaces the older one (which then stays) is in lastLook_.
 bool Save::MakeBackup() {
-  // Beside the file: TELIX.BAK, in the directory it was loaded from.
   const std::string backupName = tui::NameOf(DirectoryPath) + ".BAK";
   if (BackupIsTheFile(backupName) || !source_.IsOpen()) return false;
   const std::size_t block = reporting_ == Reporting::OnScreen ? CopyBlockSize : LargeBlockSize;
+  lastLook_ = Outcome::GoOn;
   return CopyInto(source_.Handle(), seen_, dir_, FileServices().NameIn(dir_, backupName),
-                  tui::NameExtOf(DirectoryPath), block);
+                  tui::NameExtOf(DirectoryPath), block, [this] { return (lastLook_ = LastLook()) == Outcome::GoOn; });
 }
 
-// A look that fails shows no change, as at the start; a file gone, or come, is one.
+// The look just before a commit: whether the file is still as the save found it.
+// No program can set a file's status-change time back, so an unchanged one means
+// nothing was written to it since. A look that fails shows no change, as at the
+// start; a file gone, or come, is one.
 bool Save::StillAsSeen() {
   FileStatus now;
   const DosError error = FileServices().StatusIn(dir_, name_, now);
   if (error != DosOk && error != DosFileNotFound) return true;
   if (!exists_ || error == DosFileNotFound) return !exists_ && error == DosFileNotFound;
   return now.Linked == seen_.Linked && now.Regular == seen_.Regular && tui::SameFile(now, seen_) &&
-         now.Size == seen_.Size &&
-         now.ModifiedNs == seen_.ModifiedNs && now.ChangedNs == seen_.ChangedNs;
+         now.Size == seen_.Size && now.ModifiedNs == seen_.ModifiedNs && now.ChangedNs == seen_.ChangedNs;
 }
 
-// The last look, just before the commit: a change written meanwhile (during the
-// backup copy, say) is answered as one found at the start. No program can set a
-// file's status-change time back, so an unchanged one means nothing was written.
-bool Save::UnchangedBeforeCommit() {
-  if (StillAsSeen()) return true;
-  if (!SaveAnyway(ChangedText(), reporting_)) return false;
-  exists_ = FileServices().StatusIn(dir_, name_, seen_) != DosFileNotFound;
-  return true;
+// The look just before a commit. A change written while the save ran (Telix noting a
+// call during the backup copy) is answered as one found at the start; saved anyway,
+// the save starts over once, so that the backup holds the file it replaces, and
+// after that goes on.
+Save::Outcome Save::LastLook() {
+  if (StillAsSeen()) return Outcome::GoOn;
+  if (!SaveAnyway(ChangedText(), reporting_)) return Outcome::Declined;
+  agreed_ = true;
+  if (startedOver_) return Outcome::GoOn;
+  startedOver_ = true;
+  return Outcome::Again;
 }
 
 // Where the bytes after the counted entries end: as loaded, as far as the file
@@ -269,7 +288,9 @@ Save::Outcome Save::ReplaceSafely() {
   // No room for a second copy: the file is rewritten in its own space.
   if (error == DosOk && file.CameUpShort()) return Outcome::CannotStand;
   if (error == DosOk) error = file.Complete(file.Size());
-  if (error == DosOk && !UnchangedBeforeCommit()) return Outcome::Declined;
+  if (error == DosOk) {
+    if (const Outcome look = LastLook(); look != Outcome::GoOn) return look;
+  }
   if (error == DosOk) error = file.Commit();
   if (error == DosOk) return Outcome::Saved;
   if (file.Refused()) return Outcome::CannotStand;
@@ -284,7 +305,7 @@ Save::Outcome Save::ReplaceSafely() {
 // its name. A write that fails puts the old bytes back, so the file is the old one
 // unless that fails too.
 Save::Outcome Save::RewriteInPlace() {
-  if (!UnchangedBeforeCommit()) return Outcome::Declined;
+  if (const Outcome look = LastLook(); look != Outcome::GoOn) return look;
   TemporaryFile file(dir_, name_);
   DosError error = file.CreateInPlace();
   if (error != DosOk) FailSave(error);
@@ -308,19 +329,29 @@ Save::Outcome Save::RewriteInPlace() {
   FailSave(error, restored ? Damage::None : Damage::Possible, cameUpShort);
 }
 
-bool Save::Run() {
+Save::Outcome Save::Attempt() {
   LookAtTheFile();
   // Telix writes the file too (the last-on date and the call count after a call).
-  if (ChangedSinceLoaded()) {
-    if (!SaveAnyway(ChangedText(), reporting_)) return false;
+  if (!agreed_ && ChangedSinceLoaded()) {
+    if (!SaveAnyway(ChangedText(), reporting_)) return Outcome::Declined;
+    agreed_ = true;
   }
-  if (exists_ && !MakeBackup() && !SaveAnyway("Could not create backup file of " + ShownName(), reporting_))
-    return false;
+  if (exists_) {
+    const bool backedUp = MakeBackup();
+    if (lastLook_ != Outcome::GoOn) return lastLook_;
+    if (!backedUp && !SaveAnyway("Could not create backup file of " + ShownName(), reporting_))
+      return Outcome::Declined;
+  }
   // A file this user may not write is not replaced, though the directory allows it.
   if (exists_ && FileServices().MayWrite(dir_, name_) == DosAccessDenied) FailSave(DosAccessDenied);
   counted_ = CountedBytes(order_);
-  Outcome outcome = ReplaceSafely();
-  if (outcome == Outcome::CannotStand) outcome = RewriteInPlace();
+  const Outcome outcome = ReplaceSafely();
+  return outcome == Outcome::CannotStand ? RewriteInPlace() : outcome;
+}
+
+bool Save::Run() {
+  Outcome outcome = Attempt();
+  while (outcome == Outcome::Again) outcome = Attempt();
   if (outcome == Outcome::Declined) return false;
   // What is on disk now is this program's own: a later save compares with it.
   if (FileServices().StatusIn(dir_, name_, Directory.LoadedStatus) != DosOk) Directory.LoadedStatus = {};

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.append(bytes.begin(), bytes.end());
     }
     expected += old.substr(expected.size());
-    host.PushChars("SS");  // Save anyway, whatever is asked
+    host.PushChars("SSSSSSSS");  // Save anyway, whatever is asked
     editor::SaveDirectory();
   } catch (const ProgramExit& exit) {
     code = exit.Code;

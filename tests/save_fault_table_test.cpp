@@ -91,7 +91,7 @@ class SaveFaultTable : public testing_support::KitFixture<testing_support::Watch
       outcome_.Loaded = true;
       Drain();
       std::swap(Directory.Entries[1], Directory.Entries[Entries]);
-      host.PushChars("SS");  // Save anyway, whatever is asked
+      host.PushChars("SSSSSSSS");  // Save anyway, whatever is asked
       asking_ = true;
       editor::SaveDirectory();
     } catch (const ProgramExit& exit) {

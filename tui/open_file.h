@@ -2,9 +2,7 @@
 // scope unless closed before; only an explicit Close reports how the close went.
 #pragma once
 
-#include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "tui/host.h"
 
@@ -30,10 +28,5 @@ class OpenFile {
  private:
   Files::Handle handle_ = Files::NoHandle;
 };
-
-// Reads the file from its position to its end, appending to Bytes; on an error
-// Bytes keeps what came before it. SizeHint, the size the file is thought to have,
-// lets one read take it all.
-DosError ReadToEnd(Files::Handle handle, std::vector<std::uint8_t>& bytes, std::uint64_t sizeHint = 0);
 
 }  // namespace tui

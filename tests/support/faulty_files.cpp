@@ -56,6 +56,7 @@ DosError FaultyFiles::Before(const FileCall& call) {
   const std::string path = !call.Path.empty() || call.Handle == NoHandle ? std::string(call.Path) : paths_[call.Handle];
   const std::string op = NameOf(call.Op);
   Log.push_back(op + " " + tui::NameExtOf(path));
+  if (OnCall) OnCall(Log.back());
   // Write and Close look for their faults themselves.
   if (call.Op == FileOp::Write || call.Op == FileOp::Close) return DosOk;
   return Hit(op, path);

@@ -12,6 +12,7 @@
 // order made ("Flush .TELIX.FON.dialshift-a1B2c3", "Rename TELIX.FON").
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
                        std::unique_ptr<tui::platform::Files> inner = tui::platform::MakeHostFiles());
   std::vector<Fault> Faults;
   std::vector<std::string> Log;
+  // Runs before each call, with the entry Log gets for it: another program's work
+  // at a chosen moment.
+  std::function<void(const std::string& entry)> OnCall;
 
   DosError Open(const std::string& path, Handle& handle) override;
   DosError Create(const std::string& path, Handle& handle) override;
