@@ -119,30 +119,6 @@ std::string DirectoryFor(State when) {
   return old;
 }
 
-// Whether the program holds a file open in Dir other than Kept: a new file being
-// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
-bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
-  }
-  return false;
-}
-
-// Waits until the program writes the backup copy's new file beside the directory file.
-void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
-  const std::string real = std::filesystem::canonical(dir).string();
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  bool copying = false;
-  while (!copying && std::chrono::steady_clock::now() < until) {
-    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
-    if (!copying) std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(copying) << "the backup copy was not seen";
-}
-
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
  protected:
   std::string File() const { return dir_.File("TELIX.FON"); }

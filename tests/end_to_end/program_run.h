@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -192,6 +193,30 @@ inline double IdleCpu(const PtySession& s) {
   const double before = s.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   return s.CpuSeconds() - before;
+}
+
+// Whether the program holds a file open in Dir other than Kept: a new file being
+// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
+inline bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
+  }
+  return false;
+}
+
+// Waits until the program writes the backup copy's new file beside the directory file.
+inline void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
+  const std::string real = std::filesystem::canonical(dir).string();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool copying = false;
+  while (!copying && std::chrono::steady_clock::now() < until) {
+    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
+    if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(copying) << "the backup copy was not seen";
 }
 
 }  // namespace program_run
