@@ -60,7 +60,7 @@ DosError TemporaryFile::CreateBeside() {
   Files& files = FileServices();
   inPlace_ = false;
   refused_ = short_ = false;
-  position_ = size_ = 0;
+  position_ = written_ = extent_ = 0;
   // What a killed save left beside Target goes now; it is never used again.
   static_cast<void>(files.RemoveStaleTemporaries(dir_, target_));
   GuardTemporaries();
@@ -83,7 +83,7 @@ DosError TemporaryFile::CreateInPlace() {
   DosError error = files.OpenForRewrite(dir_, target_, file_.Handle(), created_);
   owned_ = error == DosOk;
   if (error == DosOk) error = files.StatusOf(file_.Handle(), found_);
-  size_ = found_.Size;
+  written_ = extent_ = 0;
   if (error != DosOk) static_cast<void>(Discard());  // nothing was written yet
   return error;
 }
@@ -112,8 +112,8 @@ DosError TemporaryFile::WriteAt(std::uint64_t at, const void* buffer, std::size_
   if (error == DosOk) error = files.Seek(file_.Handle(), at);
   if (error == DosOk) error = files.Write(file_.Handle(), buffer, count, moved);
   // A failed write may have changed any byte it was given.
-  if (error == DosOk) size_ = std::max(size_, at + moved);
-  else size_ = std::max(size_, at + count);
+  written_ = std::max(written_, at + (error == DosOk ? moved : count));
+  extent_ = std::max(extent_, at + moved);
   if (error == DosOk && moved < count) short_ = true;
   position_ = at + moved;
   return error;
@@ -176,19 +176,20 @@ DosError TemporaryFile::CopyFrom(Files::Handle source, std::uint64_t begin, std:
     }
   }
   // Up to End, a hole at the end included.
-  size_ = std::max(size_, std::max(at, end));
+  extent_ = std::max(extent_, std::max(at, end));
   copied = true;
   return DosOk;
 }
 
 DosError TemporaryFile::Complete(std::uint64_t size) {
   Files& files = FileServices();
-  DosError error = KeepOldBytes(size, size_ > size ? size_ - size : 0);
+  // The size on disk now: what the file had in place, or what the writes reached.
+  const std::uint64_t now = std::max(written_, inPlace_ ? found_.Size : 0);
+  DosError error = KeepOldBytes(size, now > size ? now - size : 0);
   // Only a size that changes is set: a file system that cannot set one (FUSE FAT)
   // still saves a file whose size stays.
-  const std::uint64_t now = std::max(size_, inPlace_ ? found_.Size : 0);
   if (error == DosOk && size != now) error = files.SetSize(file_.Handle(), size);
-  size_ = size;
+  written_ = size;
   if (error == DosOk) error = files.Flush(file_.Handle());
   return error;
 }

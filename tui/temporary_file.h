@@ -61,8 +61,9 @@ class TemporaryFile {
                     const std::function<bool()>& goOn, bool& copied);
   // A write moved fewer bytes than asked, as on a full disk.
   bool CameUpShort() const { return short_; }
-  // The size the writes and copies give the file.
-  std::uint64_t Size() const { return size_; }
+  // The size the writes and copies give the contents (a hole copied at the end
+  // included).
+  std::uint64_t Size() const { return extent_; }
 
   // The written file gets Size bytes (none cut or added where it has them already)
   // and is written through to the disk. On a failure the file stays the guard's.
@@ -106,7 +107,8 @@ class TemporaryFile {
   bool refused_ = false;
   bool short_ = false;
   std::uint64_t position_ = 0;  // the next write's offset
-  std::uint64_t size_ = 0;      // the file's size as the writes left it
+  std::uint64_t written_ = 0;   // the end of what the writes reached on disk
+  std::uint64_t extent_ = 0;    // the end of the contents, holes copied included
 
   // In place: Target as found, whether it was made, and its bytes that writes covered.
   FileStatus found_;
