@@ -33,6 +33,9 @@ constexpr int HangUp = 0;  // the way out that is no signal: the terminal hangs 
 struct FaultCase {
   State When;
   int Signal;  // or HangUp
+  // Temporary files only under a name, as where the file system takes no nameless
+  // one: the program runs in a mount namespace whose /proc is empty.
+  bool Named = false;
 };
 
 std::string StateName(State s) {
@@ -133,7 +136,16 @@ TEST_P(FaultMatrix, StoppedCleanly) {
 
   PtyOptions options;
   options.Args = {"/NS"};
-  auto s = StartProgram(dir_.Path().string(), options);
+  std::unique_ptr<PtySession> s;
+  if (c.Named) {
+    if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    options.Cwd = dir_.Path().string();
+    options.Args = {"--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" /NS", Program};
+    s = PtySession::Start("/usr/bin/unshare", options);
+    ASSERT_TRUE(s && s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
+  } else {
+    s = StartProgram(dir_.Path().string(), options);
+  }
   ASSERT_TRUE(s);
   ReachState(*s, c.When);
   if (!Saving(c.When)) {
@@ -147,6 +159,12 @@ TEST_P(FaultMatrix, StoppedCleanly) {
   }
   // Stopped once the backup's new file is open.
   if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
+  if (c.Named) {
+    const std::set<std::string> names = DirectoryNames(dir_.Path().string());
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const std::string& name) { return name.rfind(".TELIX.BAK.dialshift-", 0) == 0; }))
+        << "the backup's new file has a name";
+  }
 
   if (c.Signal == HangUp) s->HangUp();
   else s->Signal(c.Signal);
@@ -180,15 +198,15 @@ std::vector<FaultCase> FaultCases() {
   for (State when : {State::ListShown, State::ExitDialog, State::MouseHeld, State::SaveJustStarted,
                      State::BackupUnderWay})
     for (int sig : {SIGTERM, SIGHUP, SIGINT, HangUp}) cases.push_back({when, sig});
+  cases.push_back({State::BackupUnderWay, SIGTERM, true});
   return cases;
 }
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << StateName(c.When) << SignalName(c.Signal); }
+std::string CaseName(const FaultCase& c) { return StateName(c.When) + SignalName(c.Signal) + (c.Named ? "Named" : ""); }
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << CaseName(c); }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(FaultCases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return StateName(info.param.When) + SignalName(info.param.Signal);
-                         });
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return CaseName(info.param); });
 
 // A job-control stop from outside (SIGTSTP as a shell's Ctrl+Z sends it, SIGTTIN and
 // SIGTTOU as the kernel sends them to a background job) in each state: while stopped

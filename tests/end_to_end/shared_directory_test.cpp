@@ -168,6 +168,50 @@ TEST_F(SharedDirectoryTest, AnotherUserSavesInAGroupDirectoryAndInAStickyOne) {
   }
 }
 
+// Who saves, and what the copies keep: a member of the team (a supplementary group
+// only) in a plain 0775 directory, where only the group can be given, gets the
+// team's group on the backup, but never a set-id bit on a copy of his own; the owner
+// saving a set-group-ID file keeps the bit on the file and on its backup.
+TEST_F(SharedDirectoryTest, TheGroupAndTheSetGroupIdBitAreKeptWhereTheyMayBe) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the program as other users needs root";
+  constexpr uid_t Owner = 41001, Member = 41002;
+  constexpr gid_t Team = 41500;
+  chmod(dir.Path().c_str(), 0755);
+  struct Case {
+    std::string label;
+    uid_t saver;
+    mode_t fileMode;
+    mode_t bakMode;  // the backup's mode after the save
+  } cases[] = {
+      {"a member saves, the team a supplementary group", Member, 0664, 0664},
+      {"a member saves a set-group-ID file", Member, 02664, 0664},
+      {"the owner saves a set-group-ID file", Owner, 02664, 02664},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string shared = File(c.saver == Owner ? "owner" : "member" + std::to_string(c.fileMode));
+    fs::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), Owner, Team), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    const std::string path = shared + "/TELIX.FON";
+    WriteFile(path, old);
+    ASSERT_EQ(chown(path.c_str(), Owner, Team), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    auto s = StartIn(shared, {"/usr/bin/setpriv", "--reuid=" + std::to_string(c.saver),
+                              "--regid=" + std::to_string(c.saver), "--groups=" + std::to_string(Team)});
+    ASSERT_TRUE(s);
+    SaveTheNewOrder(*s, count);
+    EXPECT_TRUE(ReadFile(path) == FirstMovedToTheEnd(old, count));
+    EXPECT_EQ(StatOf(path).st_uid, Owner);
+    EXPECT_EQ(StatOf(path).st_gid, Team);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, c.fileMode);
+    const struct stat bak = StatOf(shared + "/TELIX.BAK");
+    EXPECT_EQ(bak.st_gid, Team) << "the team's group";
+    EXPECT_EQ(bak.st_mode & 07777, c.bakMode);
+    EXPECT_TRUE(ReadFile(shared + "/TELIX.BAK") == old);
+  }
+}
+
 // A directory file with a second name is rewritten in place: both names keep
 // showing the one file, now in the new order.
 TEST_F(SharedDirectoryTest, AFileWithASecondNameKeepsBoth) {
