@@ -56,22 +56,14 @@ std::vector<std::uint8_t> CountedBytes(const std::vector<const DialEntry*>& orde
   return bytes;
 }
 
-// Whether the file open as Handle was read and does not begin with Expected, read
-// in blocks. A file that cannot be read shows no difference.
+// Whether the file open as Handle, just opened, was read and does not begin with
+// Expected (the counted part, read in one block). A file that cannot be read shows
+// no difference.
 bool BeginsOtherwise(Files::Handle handle, const std::vector<std::uint8_t>& expected) {
-  Files& files = FileServices();
-  std::vector<std::uint8_t> block(16 * 1024);
-  if (files.Seek(handle, 0) != DosOk) return false;
-  for (std::size_t at = 0; at < expected.size();) {
-    const std::size_t count = std::min(block.size(), expected.size() - at);
-    std::size_t moved = 0;
-    if (files.Read(handle, block.data(), count, moved) != DosOk) return false;
-    if (moved != count || !std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count),
-                                      expected.begin() + static_cast<std::ptrdiff_t>(at)))
-      return true;
-    at += count;
-  }
-  return false;
+  std::vector<std::uint8_t> bytes(expected.size());
+  std::size_t moved = 0;
+  if (FileServices().Read(handle, bytes.data(), bytes.size(), moved) != DosOk) return false;
+  return moved != bytes.size() || bytes != expected;
 }
 
 // The question before a save that may lose something; true for Save anyway. A run
@@ -108,9 +100,11 @@ enum class Damage : std::uint8_t { None, Possible };
 // Copies Source (of status Status) to the file Name in Dest (a directory of that name
 // takes the copy under NameInside), as CopyFile says, in blocks of Block bytes.
 // GoOn, when given, is asked just before the complete copy replaces the old one:
-// false leaves the old one, and the copy is removed.
+// false leaves the old one, and the copy is removed. Cleaned is a directory from
+// which what dead saves left was removed already.
 bool CopyInto(Files::Handle source, const FileStatus& status, Files::Handle dest, std::string name,
-              const std::string& nameInside, std::size_t block, const std::function<bool()>& goOn = {}) {
+              const std::string& nameInside, std::size_t block, const std::function<bool()>& goOn = {},
+              Files::Handle cleaned = Files::NoHandle) {
   tui::LastKey = 0;
   Files& files = FileServices();
   // A directory of that name takes the copy. A symbolic link of that name is
@@ -127,7 +121,7 @@ bool CopyInto(Files::Handle source, const FileStatus& status, Files::Handle dest
   // directory that takes no new file gets the copy written over the older backup in
   // place, but only over a file of one name that is this user's or the directory
   // file's owner's: another user may have linked that name to a file of this user's.
-  TemporaryFile out(dest, name);
+  TemporaryFile out(dest, name, dest == cleaned);
   bool failed = false;
   if (out.CreateBeside() == DosOk) {
     // The copy is the directory file's: its owner and group where they may be
@@ -197,8 +191,7 @@ class Save {
 void Save::LookAtTheFile() {
   Files& files = FileServices();
   source_.CloseAfterReading();
-  if (files.OpenIn(dir_, name_, Access::ReadOnly, source_.Handle()) == DosOk &&
-      files.StatusOf(source_.Handle(), seen_) == DosOk) {
+  if (files.OpenIn(dir_, name_, Access::ReadOnly, source_.Handle(), seen_) == DosOk) {
     exists_ = true;
     return;
   }
@@ -209,10 +202,11 @@ void Save::LookAtTheFile() {
 }
 
 // Whether the file on disk is no longer the one loaded: another file under its name,
-// another size or time, or, where those match, other bytes in its counted part (the
-// bytes after it are copied from the file as it is). A file that cannot be read
-// shows no change but of its name (the backup and the save then meet what is wrong
-// with it).
+// another size or time, or, where those match but something was written to it (its
+// status-change time moved, which no program can set back), other bytes in its
+// counted part (the bytes after it are copied from the file as it is). A file that
+// cannot be read shows no change but of its name (the backup and the save then meet
+// what is wrong with it).
 bool Save::ChangedSinceLoaded() {
   const FileStatus& then = Directory.LoadedStatus;
   if (!exists_) return false;
@@ -221,6 +215,7 @@ bool Save::ChangedSinceLoaded() {
   if (seen_.Linked || !seen_.Regular || !tui::SameFile(seen_, then)) return true;
   if (!source_.IsOpen()) return false;
   if (seen_.Size != then.Size || seen_.ModifiedNs != then.ModifiedNs) return true;
+  if (seen_.ChangedNs == then.ChangedNs) return false;
   return BeginsOtherwise(source_.Handle(), CountedBytes(Directory.LoadedOrder));
 }
 
@@ -232,7 +227,8 @@ bool Save::MakeBackup() {
   const std::size_t block = reporting_ == Reporting::OnScreen ? CopyBlockSize : LargeBlockSize;
   lastLook_ = Outcome::GoOn;
   return CopyInto(source_.Handle(), seen_, dir_, FileServices().NameIn(dir_, backupName),
-                  tui::NameExtOf(DirectoryPath), block, [this] { return (lastLook_ = LastLook()) == Outcome::GoOn; });
+                  tui::NameExtOf(DirectoryPath), block, [this] { return (lastLook_ = LastLook()) == Outcome::GoOn; },
+                  dir_);
 }
 
 // The look just before a commit: whether the file is still as the save found it.
@@ -277,7 +273,7 @@ std::uint64_t Save::TailEnd() const {
 // its bytes after the entries, or the disk has no room for a second copy.
 Save::Outcome Save::ReplaceSafely() {
   if (exists_ && (seen_.Links > 1 || !source_.IsOpen())) return Outcome::CannotStand;
-  TemporaryFile file(dir_, name_);
+  TemporaryFile file(dir_, name_, true);
   if (file.CreateBeside() != DosOk || file.KeepOwnerOf(exists_ ? seen_ : Directory.LoadedStatus) != DosOk)
     return Outcome::CannotStand;
   std::size_t moved = 0;
@@ -330,6 +326,8 @@ Save::Outcome Save::RewriteInPlace() {
 }
 
 Save::Outcome Save::Attempt() {
+  // What saves that died left beside the file goes, once for the backup and the file.
+  if (!startedOver_) static_cast<void>(FileServices().RemoveStaleTemporaries(dir_, ""));
   LookAtTheFile();
   // Telix writes the file too (the last-on date and the call count after a call).
   if (!agreed_ && ChangedSinceLoaded()) {

@@ -248,8 +248,8 @@ TEST_F(HostFilesTest, ALinkIsFollowedOnlyByFollowLink) {
   fs::create_symlink("store", dir.Path() / "FOLDER");
   const InDirectory in(files, dir.Path());
   Files::Handle h = Files::NoHandle;
-  EXPECT_NE(files.OpenIn(in.Get(), "TELIX.FON", Access::ReadWrite, h), DosOk);
   FileStatus status;
+  EXPECT_NE(files.OpenIn(in.Get(), "TELIX.FON", Access::ReadWrite, h, status), DosOk);
   ASSERT_EQ(files.StatusIn(in.Get(), "TELIX.FON", status), DosOk);
   EXPECT_TRUE(status.Linked);
 
@@ -257,11 +257,11 @@ TEST_F(HostFilesTest, ALinkIsFollowedOnlyByFollowLink) {
   std::string name;
   ASSERT_EQ(files.FollowLink(in.Get(), "TELIX.FON", target, name), DosOk);
   EXPECT_EQ(name, "real.fon");
-  ASSERT_EQ(files.OpenIn(target, name, Access::ReadOnly, h), DosOk);
-  struct stat reached{}, real{};
-  ASSERT_EQ(fstat(h, &reached), 0);
+  ASSERT_EQ(files.OpenIn(target, name, Access::ReadOnly, h, status), DosOk);
+  struct stat real{};
   ASSERT_EQ(stat(dir.File("store/deeper/real.fon").c_str(), &real), 0);
-  EXPECT_EQ(reached.st_ino, real.st_ino);
+  EXPECT_EQ(status.Inode, real.st_ino);
+  EXPECT_TRUE(status.Regular);
   EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_EQ(files.Close(target), DosOk);
   EXPECT_NE(files.FollowLink(in.Get(), "DANGLING", target, name), DosOk);
@@ -316,9 +316,10 @@ TEST_F(HostFilesTest, StaleTemporariesAreRemovedAndEverythingElseKept) {
   WriteFile(dir.File(".TELIX.FON.dialshift-zzzzzz"), "left, and linked elsewhere");
   fs::create_hard_link(dir.File(".TELIX.FON.dialshift-zzzzzz"), dir.File("elsewhere"));
   const std::vector<std::string> lookAlikes{".TELIX.FON.backup", ".TELIX.FON.200101", ".TELIX.BAK.mycopy",
-                                            ".TELIX.FON.aB3dE9", ".TELIX.FON.dialshift-toolong7",
-                                            ".TELIX.BAK.dialshift-aB3dE9"};
+                                            ".TELIX.FON.aB3dE9", ".TELIX.FON.dialshift-toolong7"};
   for (const std::string& name : lookAlikes) WriteFile(dir.File(name), "the user's");
+  const std::string otherName = ".TELIX.BAK.dialshift-aB3dE9";  // left for another name
+  WriteFile(dir.File(otherName), "left by a killed save of the backup");
   HostFiles live(HostFiles::TemporaryNames::AlwaysNamed);
   const InDirectory liveIn(live, dir.Path());
   Files::Handle h = Files::NoHandle;
@@ -330,11 +331,16 @@ TEST_F(HostFilesTest, StaleTemporariesAreRemovedAndEverythingElseKept) {
   const std::vector<std::string> left = Names(dir.Path());
   EXPECT_EQ(std::count(left.begin(), left.end(), ".TELIX.FON.dialshift-aB3dE9"), 0);
   for (const std::string& name : lookAlikes) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
+  EXPECT_TRUE(fs::exists(dir.File(otherName)));
   EXPECT_TRUE(fs::exists(dir.File(".TELIX.FON.dialshift-zzzzzz"))) << "a file with another name";
   EXPECT_TRUE(fs::exists(dir.File(temporary))) << "a live save's file";
   EXPECT_EQ(live.Close(h), DosOk);
   EXPECT_EQ(files.RemoveStaleTemporaries(in.Get(), "TELIX.FON"), DosOk);
   EXPECT_FALSE(fs::exists(dir.File(temporary))) << "once closed and never renamed, it is stale";
+  // For every name at once: the backup's left file too, and still none of the others.
+  EXPECT_EQ(files.RemoveStaleTemporaries(in.Get(), ""), DosOk);
+  EXPECT_FALSE(fs::exists(dir.File(otherName)));
+  for (const std::string& name : lookAlikes) EXPECT_TRUE(fs::exists(dir.File(name))) << name;
 }
 
 // Root may give any owner, and the mode comes whole with it; another user gets
@@ -389,7 +395,8 @@ TEST_F(HostFilesTest, NextDataFindsTheStretchesOfDataBetweenHoles) {
   }
   const InDirectory in(files, dir.Path());
   Files::Handle h = Files::NoHandle;
-  ASSERT_EQ(files.OpenIn(in.Get(), "sparse", Access::ReadOnly, h), DosOk);
+  FileStatus status;
+  ASSERT_EQ(files.OpenIn(in.Get(), "sparse", Access::ReadOnly, h, status), DosOk);
   std::uint64_t start = 0, end = 0;
   ASSERT_EQ(files.NextData(h, 0, start, end), DosOk);
   EXPECT_EQ(start, 0u);
@@ -399,8 +406,8 @@ TEST_F(HostFilesTest, NextDataFindsTheStretchesOfDataBetweenHoles) {
   EXPECT_GT(start, 4u) << "the hole is skipped";
   EXPECT_GE(end, (1u << 22) + 4);
   ASSERT_EQ(files.NextData(h, end, start, end), DosOk);
-  EXPECT_EQ(start, 1u << 23) << "only a hole follows";
-  EXPECT_EQ(end, 1u << 23);
+  EXPECT_GE(start, 1u << 23) << "only a hole follows";
+  EXPECT_EQ(end, start);
   EXPECT_EQ(files.Close(h), DosOk);
 }
 

@@ -9,9 +9,7 @@ namespace {
 PinResult Pin(Files::Handle dir, std::string& name, Access access, OpenFile& file, FileStatus& status,
               Files::Handle& linkDir) {
   Files& files = FileServices();
-  if (files.OpenIn(dir, name, access, file.Handle()) == DosOk) {
-    return files.StatusOf(file.Handle(), status) == DosOk ? PinResult::Pinned : PinResult::Unreadable;
-  }
+  if (files.OpenIn(dir, name, access, file.Handle(), status) == DosOk) return PinResult::Pinned;
   // Why it did not open: only then is the name looked at.
   FileStatus found;
   if (files.StatusIn(dir, name, found) != DosOk) return PinResult::Missing;
@@ -31,11 +29,17 @@ PinResult PinFile(const std::string& path, Access access, Files::Handle& dir, st
   Files& files = FileServices();
   OpenFile folder;
   if (files.OpenDirectory(DirOf(path), folder.Handle()) != DosOk) return PinResult::Missing;
-  std::string found = files.NameIn(folder.Handle(), NameExtOf(path));
+  const std::string typed = NameExtOf(path);
   // A hidden file counts as missing, as on DOS.
-  if (found.empty() || found[0] == '.') return PinResult::Missing;
+  if (typed.empty() || typed[0] == '.') return PinResult::Missing;
+  // The name as typed first; only where it is missing, in another case.
+  std::string found = typed;
   OpenFile linked;  // the directory a link led to, which is held instead
-  const PinResult result = Pin(folder.Handle(), found, access, file, status, linked.Handle());
+  PinResult result = Pin(folder.Handle(), found, access, file, status, linked.Handle());
+  if (result == PinResult::Missing && !linked.IsOpen()) {
+    found = files.NameIn(folder.Handle(), typed);
+    if (found != typed) result = Pin(folder.Handle(), found, access, file, status, linked.Handle());
+  }
   if (result != PinResult::Pinned) return result;
   OpenFile& held = linked.IsOpen() ? linked : folder;
   dir = held.Release();

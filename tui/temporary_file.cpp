@@ -54,15 +54,16 @@ void RemoveLiveTemporaries() {
   }
 }
 
-TemporaryFile::TemporaryFile(Files::Handle dir, std::string name) : dir_(dir), target_(std::move(name)) {}
+TemporaryFile::TemporaryFile(Files::Handle dir, std::string name, bool cleaned)
+    : dir_(dir), target_(std::move(name)), cleaned_(cleaned) {}
 
 DosError TemporaryFile::CreateBeside() {
   Files& files = FileServices();
   inPlace_ = false;
   refused_ = short_ = false;
-  position_ = written_ = extent_ = 0;
+  position_ = written_ = extent_ = at_ = 0;
   // What a killed save left beside Target goes now; it is never used again.
-  static_cast<void>(files.RemoveStaleTemporaries(dir_, target_));
+  if (!cleaned_) static_cast<void>(files.RemoveStaleTemporaries(dir_, target_));
   GuardTemporaries();
   // The file made and entered on the list at once, with no stop between.
   const platform::StopSignalsHeld held;
@@ -77,7 +78,7 @@ DosError TemporaryFile::CreateInPlace() {
   path_ = target_;
   inPlace_ = true;
   refused_ = short_ = false;
-  position_ = keptTo_ = 0;
+  position_ = keptTo_ = at_ = 0;
   old_.clear();
   created_ = false;
   DosError error = files.OpenForRewrite(dir_, target_, file_.Handle(), created_);
@@ -100,6 +101,7 @@ DosError TemporaryFile::KeepOldBytes(std::uint64_t at, std::uint64_t count) {
   std::size_t moved = 0;
   DosError error = files.Seek(file_.Handle(), from);
   if (error == DosOk) error = files.Read(file_.Handle(), kept.Bytes.data(), kept.Bytes.size(), moved);
+  at_ = error == DosOk ? from + moved : Unknown;
   if (error == DosOk && moved != kept.Bytes.size()) error = platform::DosDiskReadError;
   if (error == DosOk) old_.push_back(std::move(kept));
   return error;
@@ -109,8 +111,9 @@ DosError TemporaryFile::WriteAt(std::uint64_t at, const void* buffer, std::size_
   Files& files = FileServices();
   moved = 0;
   DosError error = KeepOldBytes(at, count);
-  if (error == DosOk) error = files.Seek(file_.Handle(), at);
+  if (error == DosOk && at != at_) error = files.Seek(file_.Handle(), at);
   if (error == DosOk) error = files.Write(file_.Handle(), buffer, count, moved);
+  at_ = error == DosOk ? at + moved : Unknown;
   // A failed write may have changed any byte it was given.
   written_ = std::max(written_, at + (error == DosOk ? moved : count));
   extent_ = std::max(extent_, at + moved);
@@ -128,6 +131,7 @@ DosError TemporaryFile::ZeroDataIn(std::uint64_t from, std::uint64_t to) {
   static const std::vector<std::uint8_t> zeros(64 * 1024);
   while (from < to) {
     std::uint64_t start = 0, end = 0;
+    at_ = Unknown;
     if (const DosError error = files.NextData(file_.Handle(), from, start, end); error != DosOk) return error;
     if (start >= to) return DosOk;
     end = std::min(end, to);
@@ -230,12 +234,13 @@ DosError TemporaryFile::CommitBeside() {
 DosError TemporaryFile::PutBackOldBytes() {
   Files& files = FileServices();
   // Opened again (never made: a Target gone meanwhile has nothing to put back into).
-  DosError error = file_.IsOpen() ? DosOk : files.OpenIn(dir_, target_, platform::Access::ReadWrite, file_.Handle());
   FileStatus now;
-  if (error == DosOk) error = files.StatusOf(file_.Handle(), now);
+  DosError error = file_.IsOpen() ? files.StatusOf(file_.Handle(), now)
+                                  : files.OpenIn(dir_, target_, platform::Access::ReadWrite, file_.Handle(), now);
   // Only the file it was: another one put there since is not written.
   if (error == DosOk && !platform::SameFile(now, found_)) error = DosAccessDenied;
   bool changed = false;
+  at_ = Unknown;
   for (const OldBytes& kept : old_) {
     std::size_t moved = 0;
     if (error == DosOk) error = files.Seek(file_.Handle(), kept.At);

@@ -34,8 +34,9 @@ namespace tui {
 
 class TemporaryFile {
  public:
-  // Dir must stay open for the guard's life.
-  TemporaryFile(Files::Handle dir, std::string name);
+  // Dir must stay open for the guard's life. Cleaned: what saves that died left in
+  // Dir was removed already, by the caller.
+  TemporaryFile(Files::Handle dir, std::string name, bool cleaned = false);
   ~TemporaryFile() { static_cast<void>(Discard()); }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -98,6 +99,7 @@ class TemporaryFile {
 
   Files::Handle dir_;
   std::string target_;
+  bool cleaned_;
   std::string path_;  // the file being written: a temporary name, or Target itself
   bool inPlace_ = false;
   bool named_ = false;  // the new file beside Target has its name on disk
@@ -107,6 +109,9 @@ class TemporaryFile {
   bool refused_ = false;
   bool short_ = false;
   std::uint64_t position_ = 0;  // the next write's offset
+  // Where the file's position is, as far as known, so a write need not move it there.
+  std::uint64_t at_ = 0;
+  static constexpr std::uint64_t Unknown = ~std::uint64_t{0};
   std::uint64_t written_ = 0;   // the end of what the writes reached on disk
   std::uint64_t extent_ = 0;    // the end of the contents, holes copied included
 

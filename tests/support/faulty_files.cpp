@@ -84,8 +84,9 @@ DosError FaultyFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handl
   return Track(error, sub, name);
 }
 
-DosError FaultyFiles::OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file) {
-  const DosError error = ForwardingFiles::OpenIn(dir, name, access, file);
+DosError FaultyFiles::OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file,
+                             tui::platform::FileStatus& status) {
+  const DosError error = ForwardingFiles::OpenIn(dir, name, access, file, status);
   return Track(error, file, name);
 }
 

@@ -46,7 +46,8 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   DosError Close(Handle handle) override;
   DosError OpenDirectory(const std::string& path, Handle& dir) override;
   DosError OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) override;
-  DosError OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file) override;
+  DosError OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file,
+                  tui::platform::FileStatus& status) override;
   DosError FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) override;
   DosError OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) override;
   DosError CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file, std::string& temporaryName,

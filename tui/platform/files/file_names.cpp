@@ -74,6 +74,14 @@ std::string TemporarySuffix(std::uint64_t bits) {
   return suffix;
 }
 
+bool IsAnyTemporaryName(const std::string& name) {
+  const std::string marker = TemporaryPrefix("").substr(1);  // ".dialshift-"
+  const std::size_t tail = marker.size() + TemporarySuffixLength;
+  return name.size() > tail + 1 && name[0] == '.' &&
+         IsTemporaryName(name, name.substr(0, name.size() - TemporarySuffixLength)) &&
+         name.compare(name.size() - tail, marker.size(), marker) == 0;
+}
+
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + TemporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
     return false;

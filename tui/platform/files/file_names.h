@@ -24,5 +24,7 @@ std::string TemporaryPrefix(const std::string& name);
 // The six letters or digits that Bits gives.
 std::string TemporarySuffix(std::uint64_t bits);
 bool IsTemporaryName(const std::string& name, const std::string& prefix);
+// Whether Name is that of a temporary file for any name.
+bool IsAnyTemporaryName(const std::string& name);
 
 }  // namespace tui::platform

@@ -132,10 +132,11 @@ class Files {
   // The name in Dir that Name matches as names match (exact, else ignoring case),
   // as the directory stores it; Name itself when there is none.
   virtual std::string NameIn(Handle dir, const std::string& name) = 0;
-  // Opens the ordinary file Name in Dir. A link there is refused, never followed;
-  // a directory, a device or a FIFO is refused with access denied before it could
-  // block.
-  [[nodiscard]] virtual DosError OpenIn(Handle dir, const std::string& name, Access access, Handle& file) = 0;
+  // Opens the ordinary file Name in Dir, and tells its status as opened. A link
+  // there is refused, never followed; a directory, a device or a FIFO is refused
+  // with access denied before it could block.
+  [[nodiscard]] virtual DosError OpenIn(Handle dir, const std::string& name, Access access, Handle& file,
+                                        FileStatus& status) = 0;
   // Where the link Name in Dir leads, resolved once: the directory of the file it
   // names (opened) and the file's name there. The kernel's own rules for following
   // links hold: a link the host would not follow on an open is not followed here.
@@ -153,7 +154,8 @@ class Files {
 
   // --- For a save that never loses the old file ---------------------------------
   // Creates a new, empty file in Dir to stand for Name, and picks a hidden name
-  // for it that no entry has and no person would choose, TemporaryName. Where the
+  // for it that no person would choose, TemporaryName (one no entry has, for a file
+  // made under it at once). Where the
   // file system allows, the file has no name until Link gives it that one (Named
   // false), so a program that dies before then leaves nothing behind. The file is
   // locked from its creation for as long as it is open (a named one is checked to
@@ -161,12 +163,14 @@ class Files {
   // one left behind.
   [[nodiscard]] virtual DosError CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
                                                        std::string& temporaryName, bool& named) = 0;
-  // Gives a temporary file that has no name yet its TemporaryName in Dir; DosOk
-  // for one that has it already.
-  [[nodiscard]] virtual DosError Link(Handle file, Handle dir, const std::string& temporaryName) = 0;
-  // Removes the temporary files for Name in Dir that a save which died left there:
-  // ordinary files of this program's user with one name, carrying the temporary
-  // names' marker, that no open file holds (not locked). The first error, if any.
+  // Gives a temporary file that has no name yet its TemporaryName in Dir, or, where
+  // another file has taken that name meanwhile, another one of the same kind (and
+  // TemporaryName says which); DosOk for one that has its name already.
+  [[nodiscard]] virtual DosError Link(Handle file, Handle dir, std::string& temporaryName) = 0;
+  // Removes the temporary files for Name in Dir (for every name where Name is
+  // empty) that a save which died left there: ordinary files of this program's user
+  // with one name, carrying the temporary names' marker, that no open file holds
+  // (not locked). The first error, if any.
   [[nodiscard]] virtual DosError RemoveStaleTemporaries(Handle dir, const std::string& name) = 0;
   // Gives the open file the owner, group and permission bits of the file Of
   // describes. The permission bits are given in any case, but the set-user-ID,
@@ -193,8 +197,9 @@ class Files {
   // power cut.
   [[nodiscard]] virtual DosError SyncDirectory(Handle dir) = 0;
   // The first stretch of data in the file at or after From: [Start, End), or Start =
-  // End = the file's size when only a hole or nothing follows. A file system that
-  // keeps no holes has one stretch, to the end.
+  // End, at the file's size or beyond, when only a hole or nothing follows (callers
+  // hold Start and End to the end they know). A file system that keeps no holes has
+  // one stretch, to the end. The file's position is not kept.
   [[nodiscard]] virtual DosError NextData(Handle file, std::uint64_t from, std::uint64_t& start,
                                           std::uint64_t& end) = 0;
   // The user this program runs as: the owner of the files it makes.

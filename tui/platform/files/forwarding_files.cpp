@@ -67,9 +67,10 @@ std::string ForwardingFiles::NameIn(Handle dir, const std::string& name) {
   return inner_->NameIn(dir, name);
 }
 
-DosError ForwardingFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file) {
+DosError ForwardingFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file,
+                                 FileStatus& status) {
   if (const DosError error = Before({FileOp::OpenIn, name, dir}); error != DosOk) return error;
-  return inner_->OpenIn(dir, name, access, file);
+  return inner_->OpenIn(dir, name, access, file, status);
 }
 
 DosError ForwardingFiles::FollowLink(Handle dir, const std::string& name, Handle& targetDir,
@@ -104,7 +105,7 @@ DosError ForwardingFiles::CreateTemporaryBeside(Handle dir, const std::string& n
   return inner_->CreateTemporaryBeside(dir, name, file, temporaryName, named);
 }
 
-DosError ForwardingFiles::Link(Handle file, Handle dir, const std::string& temporaryName) {
+DosError ForwardingFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
   if (const DosError error = Before({FileOp::Link, temporaryName, file}); error != DosOk) return error;
   return inner_->Link(file, dir, temporaryName);
 }

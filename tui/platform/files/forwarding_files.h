@@ -51,7 +51,7 @@ class ForwardingFiles : public Files {
   DosError OpenDirectory(const std::string& path, Handle& dir) override;
   DosError OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) override;
   std::string NameIn(Handle dir, const std::string& name) override;
-  DosError OpenIn(Handle dir, const std::string& name, Access access, Handle& file) override;
+  DosError OpenIn(Handle dir, const std::string& name, Access access, Handle& file, FileStatus& status) override;
   DosError FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) override;
   DosError StatusOf(Handle handle, FileStatus& status) override;
   DosError StatusIn(Handle dir, const std::string& name, FileStatus& status) override;
@@ -59,7 +59,7 @@ class ForwardingFiles : public Files {
   DosError DeleteIn(Handle dir, const std::string& name) override;
   DosError CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file, std::string& temporaryName,
                                  bool& named) override;
-  DosError Link(Handle file, Handle dir, const std::string& temporaryName) override;
+  DosError Link(Handle file, Handle dir, std::string& temporaryName) override;
   DosError RemoveStaleTemporaries(Handle dir, const std::string& name) override;
   DosError KeepOwner(Handle file, const FileStatus& of) override;
   DosError OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) override;

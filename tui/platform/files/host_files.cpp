@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -81,19 +83,23 @@ std::uint8_t AttributesOf(const PathPlace& place) {
 
 // Opens the ordinary file Name in Dir without blocking on a FIFO (O_NONBLOCK makes
 // no difference to an ordinary file's reads and writes); anything else is refused
-// with "access denied". Error is errno of the call that failed.
-int OpenRegular(int dir, const std::string& name, int flags, int& error) {
+// with "access denied". Error is errno of the call that failed; St the file's status.
+int OpenRegular(int dir, const std::string& name, int flags, int& error, struct stat& st) {
   Descriptor fd(AboveStandardStreams(openat(dir, name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666)));
   if (!fd) {
     error = errno;
     return -1;
   }
-  struct stat st{};
   if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     error = EACCES;
     return -1;
   }
   return fd.Release();
+}
+
+int OpenRegular(int dir, const std::string& name, int flags, int& error) {
+  struct stat st{};
+  return OpenRegular(dir, name, flags, error, st);
 }
 
 // As OpenRegular, but a path that names a device is refused before the open, where
@@ -292,13 +298,15 @@ std::string HostFiles::NameIn(Handle dir, const std::string& name) {
   return place.Name();
 }
 
-DosError HostFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file) {
+DosError HostFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file, FileStatus& status) {
   file = NoHandle;
   if (!OwnsDirectory(dir)) return DosInvalidHandle;
   int error = 0;
-  const int fd = OpenRegular(dir, name, (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW, error);
+  struct stat st{};
+  const int fd = OpenRegular(dir, name, (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW, error, st);
   if (fd < 0) return DosErrorOf(error);
   file = Adopt(fd);
+  status = StatusFrom(st);
   return DosOk;
 }
 
@@ -358,7 +366,7 @@ DosError HostFiles::CreateTemporaryBeside(Handle dir, const std::string& name, H
   return DosOk;
 }
 
-DosError HostFiles::Link(Handle file, Handle dir, const std::string& temporaryName) {
+DosError HostFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
   if (!Owns(file) || !OwnsDirectory(dir)) return DosInvalidHandle;
   if (nameless_.count(file) == 0) return DosOk;
   int error = 0;
@@ -369,7 +377,7 @@ DosError HostFiles::Link(Handle file, Handle dir, const std::string& temporaryNa
 
 DosError HostFiles::RemoveStaleTemporaries(Handle dir, const std::string& name) {
   if (!OwnsDirectory(dir)) return DosInvalidHandle;
-  const int error = RemoveStale(dir, TemporaryPrefix(name));
+  const int error = RemoveStale(dir, name.empty() ? "" : TemporaryPrefix(name));
   return error == 0 ? DosOk : DosErrorOf(error);
 }
 
@@ -462,22 +470,19 @@ DosError HostFiles::SyncDirectory(Handle dir) {
 
 DosError HostFiles::NextData(Handle file, std::uint64_t from, std::uint64_t& start, std::uint64_t& end) {
   if (!Owns(file)) return DosInvalidHandle;
-  struct stat st{};
-  if (fstat(file, &st) != 0) return DosErrorOf(errno);
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  start = end = size;
-  if (from >= size) return DosOk;
+  constexpr std::uint64_t Beyond = std::numeric_limits<std::uint64_t>::max();
+  start = end = Beyond;
   const off_t data = lseek(file, static_cast<off_t>(from), SEEK_DATA);
   if (data < 0) {
     const int error = errno;
-    if (error == ENXIO) return DosOk;  // only a hole follows
+    if (error == ENXIO) return DosOk;  // only a hole follows, or nothing
     if (error != EINVAL) return DosErrorOf(error);
     start = from;  // holes unknown here: all of it is data
     return DosOk;
   }
   const off_t hole = lseek(file, data, SEEK_HOLE);
   start = static_cast<std::uint64_t>(data);
-  end = hole < 0 ? size : std::min(size, static_cast<std::uint64_t>(hole));
+  if (hole >= 0) end = static_cast<std::uint64_t>(hole);
   return DosOk;
 }
 

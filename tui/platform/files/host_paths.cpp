@@ -22,15 +22,6 @@ bool Exists(int dir, const std::string& name) {
   return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool ListStream(DIR* stream, std::vector<std::string>& names) {
-  if (stream == nullptr) return false;
-  while (const dirent* entry = readdir(stream)) names.emplace_back(entry->d_name);
-  closedir(stream);
-  // In byte order, so "the first" is the same on every run.
-  std::sort(names.begin(), names.end());
-  return true;
-}
-
 // False when no entry of the directory can equal Name ignoring case: a name of few
 // letters is looked up in each of its other case forms, which costs less than
 // reading the directory (a switch such as "/NS" is looked up so, and "/" may be
@@ -129,7 +120,8 @@ bool PathPlace::DirectoryExists() const {
 
 bool PathPlace::List(std::vector<std::string>& names) const {
   if (dir_ != AT_FDCWD) return ListDirectory(dir_, names);
-  return ListStream(opendir(prefix_.empty() ? "." : prefix_.c_str()), names);
+  const Descriptor dir(openat(AT_FDCWD, prefix_.empty() ? "." : prefix_.c_str(), DirectoryFlags));
+  return dir && ListDirectory(dir.Get(), names);
 }
 
 PathPlace PathPlace::WithName(const std::string& name) const {
@@ -141,17 +133,23 @@ PathPlace PathPlace::WithName(const std::string& name) const {
 }
 
 bool ListDirectory(int dir, std::vector<std::string>& names) {
-  // A copy for the stream, which closes it and leaves Dir open.
-  const int copy = fcntl(dir, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (copy < 0) return false;
-  DIR* stream = fdopendir(copy);
-  if (stream == nullptr) {
-    close(copy);
-    return false;
+  // A descriptor of its own, read from its start whatever was read through Dir.
+  const Descriptor own(openat(dir, ".", DirectoryFlags));
+  if (!own) return false;
+  alignas(dirent64) char buffer[32 * 1024];
+  for (;;) {
+    const ssize_t n = getdents64(own.Get(), buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      names.emplace_back(entry->d_name);
+      at += entry->d_reclen;
+    }
   }
-  // A copy shares the position: read from the start whatever was read before.
-  rewinddir(stream);
-  return ListStream(stream, names);
+  // In byte order, so "the first" is the same on every run.
+  std::sort(names.begin(), names.end());
+  return true;
 }
 
 }  // namespace tui::platform

@@ -30,11 +30,6 @@ std::string RandomSuffix() {
   return TemporarySuffix(bits);
 }
 
-bool Taken(int dir, const std::string& name) {
-  struct stat st{};
-  return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether Name in Dir is still the file Fd is open on.
@@ -45,8 +40,11 @@ bool StillNamed(int dir, const std::string& name, int fd) {
 }
 
 // A nameless file can be given a name only through /proc/self/fd (linkat with
-// AT_EMPTY_PATH needs a privilege).
-bool CanLinkByDescriptor() { return access("/proc/self/fd", X_OK) == 0; }
+// AT_EMPTY_PATH needs a privilege). Looked at once: the program's mounts stay.
+bool CanLinkByDescriptor() {
+  static const bool can = access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
 
 // Waits for the lock. A file system without locks has none to give: the file goes
 // unlocked, as nothing else can lock it there either.
@@ -69,12 +67,10 @@ bool CreateLockedTemporary(int dir, const std::string& prefix, bool tryNameless,
                            bool& named, int& error) {
   fd = tryNameless ? CreateNameless(dir) : -1;
   named = fd < 0;
-  for (int attempt = 0; attempt < MostAttempts; ++attempt) {
-    name = prefix + RandomSuffix();
-    if (!named) {
-      if (!Taken(dir, name)) return true;
-      continue;
-    }
+  name = prefix + RandomSuffix();
+  // A nameless file's name is checked when it is given (LinkNameless).
+  if (!named) return true;
+  for (int attempt = 0; attempt < MostAttempts; ++attempt, name = prefix + RandomSuffix()) {
     Descriptor created(
         AboveStandardStreams(openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)));
     if (!created) {
@@ -92,16 +88,18 @@ bool CreateLockedTemporary(int dir, const std::string& prefix, bool tryNameless,
       return true;
     }
   }
-  if (fd >= 0) close(fd);
-  fd = -1;
   error = EEXIST;
   return false;
 }
 
-bool LinkNameless(int fd, int dir, const std::string& name, int& error) {
+bool LinkNameless(int fd, int dir, std::string& name, int& error) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-  error = errno;
+  const std::string prefix = name.substr(0, name.size() - TemporarySuffix(0).size());
+  for (int attempt = 0; attempt < MostAttempts; ++attempt, name = prefix + RandomSuffix()) {
+    if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    error = errno;
+    if (error != EEXIST) return false;
+  }
   return false;
 }
 
@@ -111,7 +109,7 @@ int RemoveStale(int dir, const std::string& prefix) {
   int first = 0;
   const uid_t me = geteuid();
   for (const std::string& name : names) {
-    if (!IsTemporaryName(name, prefix)) continue;
+    if (prefix.empty() ? !IsAnyTemporaryName(name) : !IsTemporaryName(name, prefix)) continue;
     const Descriptor fd(openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) continue;  // not ours to judge
     struct stat held{};

@@ -7,18 +7,20 @@
 
 namespace tui::platform {
 
-// Creates a new file in Dir, locked, and picks a name for it that no entry has:
-// Prefix and six letters or digits. Nameless (Named false: the name is given by
-// LinkNameless) where TryNameless and the host allow, else created under the name,
-// which is checked to be still the file's once it is locked (a clean-up running
-// beside may have taken it between the two). Error is the errno of a failure.
+// Creates a new file in Dir, locked, and picks a name for it: Prefix and six
+// letters or digits. Nameless (Named false: the name is given by LinkNameless) where
+// TryNameless and the host allow, else created under a name no entry has, which is
+// checked to be still the file's once it is locked (a clean-up running beside may
+// have taken it between the two). Error is the errno of a failure.
 bool CreateLockedTemporary(int dir, const std::string& prefix, bool tryNameless, int& fd, std::string& name,
                            bool& named, int& error);
-// Gives the nameless file Fd the name Name in Dir.
-bool LinkNameless(int fd, int dir, const std::string& name, int& error);
-// Removes from Dir every file of the pattern Prefix + six letters or digits that a
-// save which died left: an ordinary file of this program's user, with one name,
-// that no open file holds locked. The errno of the first removal that failed, or 0.
+// Gives the nameless file Fd the name Name in Dir, or another of its kind (Name
+// then says which) where that one is taken.
+bool LinkNameless(int fd, int dir, std::string& name, int& error);
+// Removes from Dir every file of the pattern Prefix + six letters or digits (of any
+// temporary file's, where Prefix is empty) that a save which died left: an ordinary
+// file of this program's user, with one name, that no open file holds locked. The
+// errno of the first removal that failed, or 0.
 int RemoveStale(int dir, const std::string& prefix);
 
 }  // namespace tui::platform

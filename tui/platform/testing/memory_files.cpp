@@ -225,12 +225,15 @@ std::string MemoryFiles::NameIn(Handle dir, const std::string& name) {
   return path ? NameOf(Resolve(*path + name)) : name;
 }
 
-DosError MemoryFiles::OpenIn(Handle dir, const std::string& name, Access, Handle& file) {
+DosError MemoryFiles::OpenIn(Handle dir, const std::string& name, Access, Handle& file, FileStatus& status) {
   file = NoHandle;
   const std::string* path = DirectoryOf(dir);
   if (!path) return DosInvalidHandle;
   const auto found = files_.find(*path + name);
-  if (found != files_.end()) return Adopt(found->second, false, file);
+  if (found != files_.end()) {
+    status = StatusOfFile(found->second);
+    return Adopt(found->second, false, file);
+  }
   return dirs_.count(*path + name + "/") != 0 ? DosAccessDenied : DosFileNotFound;
 }
 
@@ -283,7 +286,7 @@ DosError MemoryFiles::CreateTemporaryBeside(Handle dir, const std::string& name,
   return Adopt(std::move(created), true, file);
 }
 
-DosError MemoryFiles::Link(Handle file, Handle dir, const std::string& temporaryName) {
+DosError MemoryFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
   OpenFile* open = Find(file);
   const std::string* path = DirectoryOf(dir);
   if (!open || !open->Data || !path) return DosInvalidHandle;
@@ -301,7 +304,8 @@ DosError MemoryFiles::RemoveStaleTemporaries(Handle dir, const std::string& name
   const std::string prefix = TemporaryPrefix(name);
   for (const std::string& entry : Names(*path)) {
     const auto found = files_.find(*path + entry);
-    if (found == files_.end() || !IsTemporaryName(entry, prefix) || Held(found->second)) continue;
+    const bool temporary = name.empty() ? IsAnyTemporaryName(entry) : IsTemporaryName(entry, prefix);
+    if (found == files_.end() || !temporary || Held(found->second)) continue;
     if (StatusOfFile(found->second).Links == 1) files_.erase(found);
   }
   return DosOk;
