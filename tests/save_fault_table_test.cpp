@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "editor/directory_file.h"
 #include "editor/directory_save.h"
@@ -142,6 +143,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       {"rename refused", {{"Rename", "TELIX.FON", DosAccessDenied}}, false},
   };
   int cases = 0;
+  std::set<std::string> failed;  // the calls failed, for the summary
   for (const Setting& setting : settings) {
     std::map<std::string, int> calls;
     {
@@ -157,6 +159,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
     for (const auto& [op, count] : calls) {
       const auto* errors = testing_support::ErrorsOf(op);
       if (!errors) continue;
+      failed.insert(op);
       for (int n = 1; n <= count; ++n) {
         for (const DosError error : *errors) {
           for (const bool once : {true, false}) {
@@ -224,7 +227,9 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       }
     }
   }
-  std::printf("[ cases ] %d failed calls\n", cases);
+  std::string ops;
+  for (const std::string& op : failed) ops += " " + op;
+  std::printf("[ cases ] %d failed calls of:%s\n", cases, ops.c_str());
 }
 
 }  // namespace
