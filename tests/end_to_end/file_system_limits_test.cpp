@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace program_run;
 using namespace std::chrono_literals;
-using editor::EntrySize;
-using editor::HeaderSize;
 using testing_support::DetachedResult;
 using testing_support::RunDetached;
 using tui::platform::Descriptor;
@@ -40,29 +38,6 @@ PtyOptions NoSound() {
 }
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
-
-// The file with entry 1 moved to the end, the bytes after the entries where they were.
-std::string FirstMovedToTheEnd(const std::string& file, int count) {
-  const auto record = [&file](int k) {
-    return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);
-  };
-  std::string out = file.substr(0, HeaderSize);
-  for (int k = 2; k <= count; ++k) out += record(k);
-  out += record(1);
-  return out + file.substr(out.size());
-}
-
-void CarryFirstToTheEndAndSave(PtySession& s, int count) {
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b[1;5F");
-  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Send("s");
-}
 
 // The test's own current directory, moved to a directory opened by descriptor for the
 // object's life (a path too long for chdir).
@@ -118,7 +93,8 @@ TEST(LongPaths, AFileBeyondThePathLimitIsOpenedAndSavedEveryWay) {
   auto s = StartProgram("", NoSound());
   ASSERT_TRUE(s);
   EXPECT_EQ(s->Screen().RowText(2), deep.substr(0, 80));
-  CarryFirstToTheEndAndSave(*s, 30);
+  CarryFirstToTheEnd(*s, 30);
+  ChooseSaveChanges(*s);
   EXPECT_EQ(s->WaitForExit(Patience), 0);
   EXPECT_TRUE(ReadFile("TELIX.FON") == FirstMovedToTheEnd(sorted, 30));
   EXPECT_TRUE(ReadFile("TELIX.BAK") == sorted);
@@ -214,7 +190,8 @@ TEST(SmallDiskTest, ASaveFitsWhereTheFileFits) {
     disk.LeaveFree(pages / 2);
     auto s = StartProgram(dir.Path().string(), NoSound());
     ASSERT_TRUE(s);
-    CarryFirstToTheEndAndSave(*s, count);
+    CarryFirstToTheEnd(*s, count);
+    ChooseSaveChanges(*s);
     ASSERT_TRUE(s->WaitForText("Could not create backup file of TELIX.FON", Patience));
     s->Send("s");
     EXPECT_EQ(s->WaitForExit(Patience), 0);

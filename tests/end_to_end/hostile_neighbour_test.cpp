@@ -32,7 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace program_run;
 using namespace std::chrono_literals;
-using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::DetachedResult;
 using testing_support::RunDetached;
@@ -284,29 +283,6 @@ TEST_F(HostileNeighbourTest, ThreeSortsSideBySideNeverFailBecauseOfEachOther) {
   }
 }
 
-// The file with entry 1 moved to the end, the bytes after the entries where they were.
-std::string FirstMovedToTheEnd(const std::string& file, int count) {
-  const auto record = [&file](int k) {
-    return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);
-  };
-  std::string out = file.substr(0, HeaderSize);
-  for (int k = 2; k <= count; ++k) out += record(k);
-  out += record(1);
-  return out + file.substr(out.size());
-}
-
-void CarryFirstToTheEndAndSave(PtySession& s, int count) {
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b[1;5F");
-  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Send("s");
-}
-
 // Telix notes a call in the file while the backup is being copied (a long tail keeps
 // the copy going): the last look before the backup's commit sees it and asks. Quit
 // leaves Telix's file and no backup of it half made; Save anyway saves the order made
@@ -325,7 +301,8 @@ TEST(ChangeDuringTheBackup, IsAskedAboutBeforeAnythingIsReplaced) {
     options.Args = {"/NS"};
     auto s = StartProgram(dir.Path().string(), options);
     ASSERT_TRUE(s);
-    CarryFirstToTheEndAndSave(*s, count);
+    CarryFirstToTheEnd(*s, count);
+    ChooseSaveChanges(*s);
     WaitForBackupCopy(*s, dir.Path().string());
     {
       std::fstream in(file, std::ios::in | std::ios::out | std::ios::binary);
@@ -370,7 +347,8 @@ TEST_F(HostileNeighbourTest, AReadOnlyFileIsNotReplaced) {
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }, Patience));
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  CarryFirstToTheEndAndSave(*s, 30);
+  CarryFirstToTheEnd(*s, 30);
+  ChooseSaveChanges(*s);
   EXPECT_EQ(s->WaitForExit(Patience), 5);
   EXPECT_NE(s->Output().find("Runtime error 5 writing " + file + ": access denied."), std::string::npos);
   EXPECT_TRUE(ReadFile(file) == fon);

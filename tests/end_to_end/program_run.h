@@ -195,6 +195,36 @@ inline double IdleCpu(const PtySession& s) {
   return s.CpuSeconds() - before;
 }
 
+// The file of Count entries with entry 1 moved to the end, the bytes after the
+// entries where they were.
+inline std::string FirstMovedToTheEnd(const std::string& file, int count) {
+  const auto record = [&file](int k) {
+    return file.substr(demo::HeaderSize + demo::EntrySize * static_cast<std::size_t>(k - 1), demo::EntrySize);
+  };
+  std::string out = file.substr(0, demo::HeaderSize);
+  for (int k = 2; k <= count; ++k) out += record(k);
+  out += record(1);
+  return out + file.substr(out.size());
+}
+
+// Entry 1 carried to the end of a list of Count entries and dropped there.
+inline void CarryFirstToTheEnd(PtySession& s, int count) {
+  constexpr PtySession::Millis Patience{15000};
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
+  s.Send("\x1b[1;5F");
+  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
+}
+
+// The exit dialog, and Save Changes in it.
+inline void ChooseSaveChanges(PtySession& s) {
+  s.Send("\x1b");
+  ASSERT_TRUE(s.WaitForText("You are about to exit", PtySession::Millis(15000)));
+  s.Send("s");
+}
+
 // Whether the program holds a file open in Dir other than Kept: a new file being
 // written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
 inline bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {

@@ -48,32 +48,6 @@ std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<st
   return s;
 }
 
-// Entry 1 carried to the end of the list and dropped there.
-void CarryFirstToTheEnd(PtySession& s, int count) {
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Send("\x1b[1;5F");
-  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Send("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
-}
-
-// The exit dialog and Save Changes.
-void ChooseSaveChanges(PtySession& s) {
-  s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Send("s");
-}
-
-// The file with entry 1 moved to the end, the bytes after the entries where they were.
-std::string FirstMovedToTheEnd(const std::string& file, int count) {
-  const auto record = [&file](int k) { return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize); };
-  std::string out = file.substr(0, HeaderSize);
-  for (int k = 2; k <= count; ++k) out += record(k);
-  out += record(1);
-  return out + file.substr(out.size());
-}
-
 // Carries entry 1 to the end, saves, and expects the program to end with Code.
 void SaveTheNewOrder(PtySession& s, int count, int code = 0) {
   CarryFirstToTheEnd(s, count);
