@@ -139,6 +139,7 @@ TEST_P(FaultMatrix, StoppedCleanly) {
   std::unique_ptr<PtySession> s;
   if (c.Named) {
     if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
     options.Cwd = dir_.Path().string();
     options.Args = {"--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" /NS", Program};
     s = PtySession::Start("/usr/bin/unshare", options);

@@ -253,6 +253,10 @@ TEST_F(HostileNeighbourTest, ThreeSortsSideBySideNeverFailBecauseOfEachOther) {
   const char* orders[] = {"name", "laston", "times"};
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named temporary files" : "nameless temporary files");
+    if (named && SanitizedBuild) {
+      std::printf("[ skipped ] named temporary files: %s\n", LeakCheckNeedsProc);
+      continue;
+    }
     const std::string dir = Make(named ? "named" : "nameless", 0, 0755);
     WriteFile(dir + "/TELIX.FON", MakeDirectory(200, false));
     std::atomic<int> saved{0}, changed{0};

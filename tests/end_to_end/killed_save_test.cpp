@@ -172,6 +172,7 @@ testing_support::DetachedResult SortTraced(const std::string& dir, bool named, c
 // the signal, the directory file as it was.
 TEST(StoppedSaveTest, ASigtermWithoutAScreenRemovesTheNamedTemporaryFile) {
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
   testing_support::TempDir dir;
   const std::string file = MakeDirectory(Count, false);
   WriteFile(dir.File("TELIX.FON"), file);
@@ -188,6 +189,7 @@ TEST(StoppedSaveTest, ASigtermWithoutAScreenRemovesTheNamedTemporaryFile) {
 // first.
 TEST(StoppedSaveTest, EachNewFileIsFlushedBeforeItIsLinkedAndRenamed) {
   if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
   for (const bool named : {false, true}) {
     SCOPED_TRACE(named ? "named" : "nameless");
     testing_support::TempDir dir;

@@ -34,6 +34,16 @@ using testing_support::VtermScreen;
 
 inline const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 
+// A build with AddressSanitizer, whose LeakSanitizer reads its options and the
+// program's threads from /proc and cannot run under a tracer: the runs in a mount
+// namespace without /proc, and under strace, are left to the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+inline constexpr char LeakCheckNeedsProc[] = "LeakSanitizer needs /proc and no tracer";
+
 inline constexpr int FirstListRow = 6;
 inline constexpr int LastListRow = 23;
 
