@@ -1,16 +1,25 @@
 // Load, backup and save of a full directory (999 entries, 85,978 bytes) on the
-// headless platform with real files in a temporary directory. The load keeps the
-// file's bytes and its size and time; the save first compares the file on disk with
-// them, then makes the backup copy in 2048-byte blocks, writes the new file beside
-// the old one (nameless until linked) with the old one's owner, group and mode,
-// flushes it to the disk, renames it and flushes the directory (the backup the same).
+// headless platform with real files in a temporary directory. The load opens the
+// file's directory and keeps it, and keeps the file's identity, size and times; the
+// save opens the file in that directory and looks at it, makes the backup copy in
+// 2048-byte blocks, writes the new file beside the old one (nameless until linked)
+// with the old one's owner, group and mode, flushes it to the disk, looks at the file
+// once more, renames it and flushes the directory (the backup the same). And the
+// real program's listing of 999 entries followed by a hole of 1 and 4 GB, its time
+// and peak memory (DIALSHIFT_PROGRAM: another build's).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "bench/measured_run.h"
 #include "editor/directory_file.h"
 #include "editor/directory_save.h"
 #include "tui/paths.h"
@@ -90,6 +99,36 @@ void BM_SaveDirectory999(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 3 * static_cast<std::int64_t>(FullDirectory().size()));
 }
 BENCHMARK(BM_SaveDirectory999)->Unit(benchmark::kMillisecond);
+
+// The listing of 999 entries followed by a hole of Arg GB: the program never reads it.
+void BM_ListWithAHoleAfterTheEntries(benchmark::State& state) {
+  const char* other = std::getenv("DIALSHIFT_PROGRAM");
+  const std::string program = other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
+  std::string pattern = (fs::temp_directory_path() / "dialshift-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const fs::path dir = pattern;
+  const std::string file = FullDirectory() + "bytes after the entries";
+  std::ofstream((dir / "TELIX.FON").string(), std::ios::binary) << file;
+  fs::resize_file(dir / "TELIX.FON", file.size() + (static_cast<std::uintmax_t>(state.range(0)) << 30));
+  std::vector<double> ms, kb;
+  for (auto _ : state) {
+    const bench_support::Measured run = bench_support::MeasuredRun(PEAK_RSS, {program, "--list", dir.string()});
+    if (run.Code != 0) {
+      state.SkipWithError("the listing failed");
+      break;
+    }
+    ms.push_back(run.Ms);
+    kb.push_back(static_cast<double>(run.PeakRssKb));
+    state.SetIterationTime(run.Ms / 1000);
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["peak_rss_kb"] = *std::max_element(kb.begin(), kb.end());
+}
+BENCHMARK(BM_ListWithAHoleAfterTheEntries)->Arg(1)->Arg(4)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,13 +19,13 @@ namespace editor {
 namespace {
 
 // The kit started as for the full screen, but silent, and the directory loaded with
-// its failures told on standard error.
-void LoadWithoutScreen(const Invocation& invocation) {
+// its failures told on standard error, opened as Access says.
+void LoadWithoutScreen(const Invocation& invocation, tui::Access access) {
   tui::DetectVideo();
   tui::StartKit();
   tui::SoundOn = false;
   DirectoryPath = DirectoryFileFor(invocation);
-  LoadDirectory(Reporting::OnStandardError);
+  LoadDirectory(Reporting::OnStandardError, access);
 }
 
 // A field as the list shows it: a NUL as a blank, each code as its glyph, without
@@ -45,7 +45,8 @@ std::string ListedLine(int place, const DialEntry& entry) {
 }  // namespace
 
 void ListEntries(const Invocation& invocation) {
-  LoadWithoutScreen(invocation);
+  // Only read: a file or a mount that takes no write is listed all the same.
+  LoadWithoutScreen(invocation, tui::Access::ReadOnly);
   std::string list;
   for (int k = 1; k <= Directory.Count; ++k) list += ListedLine(k, *Directory.Entries[static_cast<std::size_t>(k)]);
   FreeEntries();
@@ -57,7 +58,7 @@ void ListEntries(const Invocation& invocation) {
 }
 
 void SortAndSave(const Invocation& invocation) {
-  LoadWithoutScreen(invocation);
+  LoadWithoutScreen(invocation, tui::Access::ReadWrite);
   // The sort draws its notice on the screen in memory, which nobody sees.
   SortEntries(invocation.Order);
   const bool saved = SaveDirectory(Reporting::OnStandardError);

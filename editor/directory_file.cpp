@@ -13,6 +13,7 @@
 #include "tui/message_box.h"
 #include "tui/open_file.h"
 #include "tui/paths.h"
+#include "tui/pinned_file.h"
 #include "tui/text.h"
 
 namespace editor {
@@ -64,21 +65,24 @@ std::vector<const DialEntry*> TableOrder() {
   return order;
 }
 
-void LoadDirectory(Reporting reporting) {
+std::uint64_t CountedSize() { return HeaderSize + EntrySize * static_cast<std::uint64_t>(Directory.Count); }
+
+void LoadDirectory(Reporting reporting, tui::Access access) {
   FreeEntries();
   const std::string name = ShownName();
-  if (!tui::FileExists(DirectoryPath)) {
+  // The file's directory is opened once and held, and the file opened in it: one
+  // look at each. The status is the open file's, from before it is read: a change
+  // made while it is read shows at the save.
+  FileStatus status;
+  OpenFile file;
+  const tui::PinResult pinned =
+      tui::PinFile(DirectoryPath, access, Directory.LoadedDir, Directory.LoadedName, file, status);
+  if (pinned == tui::PinResult::Missing) {
     FailLoad("The file " + name + " does not exist!;" + "You must be in the directory " +
              "which contains the Telix phone file you;" + "wish to edit.", reporting);
   }
-  // The size and time from before the file is read: a change made while it is read
-  // shows at the save.
-  FileStatus status;
-  OpenFile file;
   DialHeader header;
-  if (FileServices().Status(DirectoryPath, status) != DosOk ||
-      FileServices().Open(DirectoryPath, file.Handle()) != DosOk ||
-      !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
+  if (pinned != tui::PinResult::Pinned || !ReadExactly(file, header.Bytes.data(), HeaderSize)) {
     file.CloseAfterReading();
     FailLoad(ReadErrorText(), reporting);
   }
@@ -116,15 +120,7 @@ void LoadDirectory(Reporting reporting) {
       Directory.Count = static_cast<std::int16_t>(first + k);
     }
   }
-  // The bytes after the counted entries, kept for the save, through the same buffer.
-  for (std::size_t moved = block.size(); moved == block.size();) {
-    if (FileServices().Read(file.Handle(), block.data(), block.size(), moved) != DosOk) {
-      file.CloseAfterReading();
-      FailLoad(ReadErrorText(), reporting);
-    }
-    Directory.Trailing.insert(Directory.Trailing.end(), block.begin(),
-                              block.begin() + static_cast<std::ptrdiff_t>(moved));
-  }
+  // The bytes after the counted entries are not read: they stay where they are.
   file.CloseAfterReading();
   Directory.LoadedOrder = TableOrder();
   Directory.LoadedStatus = status;
@@ -134,8 +130,13 @@ void FreeEntries() {
   for (auto& entry : Directory.Entries) entry.reset();
   Directory.Count = 0;
   Directory.LoadedOrder.clear();
-  Directory.Trailing.clear();
   Directory.LoadedStatus = {};
+  if (Directory.LoadedDir != tui::Files::NoHandle) {
+    // Only read from: nothing can be lost by its close.
+    static_cast<void>(FileServices().Close(Directory.LoadedDir));
+    Directory.LoadedDir = tui::Files::NoHandle;
+  }
+  Directory.LoadedName.clear();
 }
 
 }  // namespace editor

@@ -47,12 +47,16 @@ struct EntryTable {
   std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
   std::int16_t Count = 0;
   // The file as it was loaded, or as the last save wrote it: its records in their
-  // order then (records never change, so the file's bytes can be made again from
-  // them), the bytes after the counted entries (saved after them, unchanged), and its
-  // size and time, so that a save can tell whether another program has written it.
+  // order then (records never change, so the counted part of the file can be made
+  // again from them), and its identity, size and times, so that a save can tell
+  // whether another program has written it. The bytes after the counted entries
+  // stay on disk, never read into memory: a save copies them from the file.
   std::vector<const DialEntry*> LoadedOrder;
-  std::vector<std::uint8_t> Trailing;
   tui::FileStatus LoadedStatus;
+  // Where the file is: its directory, held open from the load to FreeEntries, and
+  // its name there. Every step of a save is taken in this directory, on this name.
+  tui::Files::Handle LoadedDir = tui::Files::NoHandle;
+  std::string LoadedName;
 };
 
 extern EntryTable Directory;
@@ -64,14 +68,17 @@ extern std::string DirectoryPath;
 // without a screen, as a line on standard error (no box, nothing asked).
 enum class Reporting : std::uint8_t { OnScreen, OnStandardError };
 
-// Reads the directory; on any failure tells its message and ends the program with
-// exit code 1.
-void LoadDirectory(Reporting reporting = Reporting::OnScreen);
+// Reads the directory, opening it as Access says (for reading and writing, as the
+// editor needs it, or for reading only); on any failure tells its message and ends
+// the program with exit code 1.
+void LoadDirectory(Reporting reporting = Reporting::OnScreen, tui::Access access = tui::Access::ReadWrite);
+// The size of the header and the counted entries, where the bytes after them begin.
+std::uint64_t CountedSize();
 // The file's name and extension as the messages show it (see PathForDisplay).
 std::string ShownName();
 // Entries[1..Count] in table order.
 std::vector<const DialEntry*> TableOrder();
-// Releases the records.
+// Releases the records, and lets the file's directory go.
 void FreeEntries();
 
 }  // namespace editor

@@ -10,6 +10,8 @@
 #include "tui/platform/platform.h"
 
 int main(int argc, char** argv) {
+  // Before any file is opened: no file may be given a standard stream's descriptor.
+  tui::platform::GuardStandardStreams();
   // The command line is read before any terminal is opened: the help, the version, a
   // mistake and the runs without a screen need none, and never touch one.
   tui::platform::Batch batch(argc, argv);

@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.append(bytes.begin(), bytes.end());
     }
     expected += old.substr(expected.size());
-    host.PushChars("SS");  // Save anyway, whatever is asked
+    host.PushChars("SSSSSSSS");  // Save anyway, whatever is asked
     editor::SaveDirectory();
   } catch (const ProgramExit& exit) {
     code = exit.Code;
@@ -134,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(backupKept || backup == old || (inPlace && !once));
   std::size_t others = 0;
   for (const std::string& name : names) others += name != "TELIX.FON" && name != "TELIX.BAK";
-  Check(others == 0 || op == FileOp::Delete);
+  Check(others == 0 || op == FileOp::DeleteIn);
   return 0;
 }

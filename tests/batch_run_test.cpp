@@ -280,7 +280,7 @@ TEST_F(BatchRunTest, AFailedWriteEndsWithItsErrorAndLeavesTheOldFile) {
   const std::string original = demo::MakeDirectoryOf(30);
   WriteFile(In("OTHER.FON"), original);
   host.SetFileServices(std::make_unique<FaultyFiles>(
-      std::vector<FaultyFiles::Fault>{{ShortWrite, ".OTHER.FON.", DosDiskWriteError}}));
+      std::vector<FaultyFiles::Fault>{{FileOp::Write, ".OTHER.FON.", DosDiskWriteError}}));
 
   EXPECT_EQ(Run(" --sort times OTHER.FON"), DosDiskWriteError);
   EXPECT_NE(report.find("Runtime error 101"), std::string::npos) << report;

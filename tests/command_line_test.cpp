@@ -50,22 +50,9 @@ class RootedFiles final : public ForwardingFiles {
   DosError Status(const std::string& path, tui::platform::FileStatus& status) override {
     return ForwardingFiles::Status(Map(path), status);
   }
-  std::string LinkTarget(const std::string& path) override { return ForwardingFiles::LinkTarget(Map(path)); }
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                 bool& named) override {
-    return ForwardingFiles::CreateTemporaryBeside(Map(path), handle, temporaryPath, named);
+  DosError OpenDirectory(const std::string& path, Handle& dir) override {
+    return ForwardingFiles::OpenDirectory(Map(path), dir);
   }
-  DosError RemoveStaleTemporaries(const std::string& path) override {
-    return ForwardingFiles::RemoveStaleTemporaries(Map(path));
-  }
-  DosError KeepOwner(Handle handle, const std::string& of) override { return ForwardingFiles::KeepOwner(handle, Map(of)); }
-  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override {
-    return ForwardingFiles::OpenForRewrite(Map(path), handle, created);
-  }
-  DosError Rename(const std::string& from, const std::string& to) override {
-    return ForwardingFiles::Rename(Map(from), Map(to));
-  }
-  DosError SyncDirectory(const std::string& path) override { return ForwardingFiles::SyncDirectory(Map(path)); }
 
  private:
   std::string Map(const std::string& path) const { return path.starts_with(prefix_) ? root_ + path : path; }

@@ -1,11 +1,16 @@
 #include "editor/directory_file.h"
 #include "editor/directory_save.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 
 #include "support/child_process.h"
@@ -16,6 +21,7 @@
 #include "support/watching_host.h"
 #include "tui/globals.h"
 #include "tui/paths.h"
+#include "tui/platform/files/host_files.h"
 #include "tui/platform/testing/headless.h"
 
 namespace {
@@ -49,6 +55,14 @@ std::string Record(const std::string& file, int k) {
   return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize);
 }
 
+// The file of Count entries with its first and last exchanged, the bytes after the
+// entries where they were.
+std::string NewOrder(const std::string& file, int count) {
+  std::string bytes = file.substr(0, HeaderSize) + Record(file, count);
+  for (int k = 2; k < count; ++k) bytes += Record(file, k);
+  return bytes + Record(file, 1) + file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(count));
+}
+
 // Compares file contents without printing kilobytes of bytes on a mismatch.
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
@@ -79,14 +93,18 @@ class DirectoryFileTest : public testing_support::KitFixture<testing_support::Wa
     // as the user saw it before answering.
     host.OnKeyTest = [this] { waitScreen = host.ScreenText(); };
     DirectoryPath = dir.File("TELIX.FON");
+    auto files = std::make_unique<FaultyFiles>();
+    faulty_ = files.get();
+    host.SetFileServices(std::move(files));
   }
   void TearDown() override { editor::FreeEntries(); }
 
+  // The faults from now on, in the file services that loaded the file (a file's
+  // directory stays open from its load to its save).
   FaultyFiles& InjectFaults(std::vector<FaultyFiles::Fault> faults) {
-    auto files = std::make_unique<FaultyFiles>(std::move(faults));
-    FaultyFiles& ref = *files;
-    host.SetFileServices(std::move(files));
-    return ref;
+    faulty_->Faults = std::move(faults);
+    faulty_->Log.clear();
+    return *faulty_;
   }
 
   struct LoadOutcome {
@@ -138,6 +156,9 @@ class DirectoryFileTest : public testing_support::KitFixture<testing_support::Wa
 
   std::string waitScreen;
   testing_support::TempDir dir;
+
+ private:
+  FaultyFiles* faulty_ = nullptr;
 };
 
 TEST_F(DirectoryFileTest, LoadAcceptsOneTo999EntriesAndReportsEveryOtherCount) {
@@ -210,7 +231,7 @@ TEST_F(DirectoryFileTest, ALowerCaseFileIsFound) {
 TEST_F(DirectoryFileTest, AFileThatCannotBeOpenedForWritingIsAReadError) {
   WriteFile(DirectoryPath, DirectoryBytes(2, 2));
   // The file services refuse it as the host refuses a read-only file (root would not).
-  InjectFaults({{FileOp::Open, "TELIX.FON", DosAccessDenied}});
+  InjectFaults({{FileOp::OpenIn, "TELIX.FON", DosAccessDenied}});
   const LoadOutcome outcome = Load();
   EXPECT_NE(outcome.Screen.find(ReadErrorText), std::string::npos) << outcome.Screen;
   EXPECT_EQ(outcome.Code, 1);
@@ -265,9 +286,10 @@ TEST_F(SaveTest, SavingWritesHeaderEntriesAndTheBytesAfterThemBehindABackupOfThe
 }
 
 // The backup and the new file each reach the disk after their last write and before
-// they get a name and the rename gives them theirs, and the directory follows the
-// rename: a power cut never leaves an empty file there, nor the old name. Each has
-// its owner before it is written.
+// they get a name and the rename gives them theirs, the file is let go (and its
+// lock with it) only once it has that name, and the directory follows the rename: a
+// power cut never leaves an empty file there, nor the old name. Each has its owner
+// before it is written.
 TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRename) {
   LoadFile(DirectoryBytes(60, 60));
   std::swap(Directory.Entries[1], Directory.Entries[2]);
@@ -275,17 +297,23 @@ TEST_F(SaveTest, EachNewFileIsFlushedBeforeItIsNamedAndItsDirectoryAfterTheRenam
   EXPECT_EQ(Save(), 0);
   for (const std::string name : {"TELIX.BAK", "TELIX.FON"}) {
     SCOPED_TRACE(name);
-    std::vector<std::string> ops;  // the calls on the new file, in order, and its rename
+    // The calls on the new file, in order, its rename, and the directory's sync after.
+    std::vector<std::string> ops;
+    bool renamed = false;
     for (const std::string& entry : files.Log) {
       const auto blank = entry.find(' ');
-      const std::string file = entry.substr(blank + 1);
-      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name || entry == "SyncDirectory " + name)
-        ops.push_back(entry.substr(0, blank));
+      const std::string op = entry.substr(0, blank), file = entry.substr(blank + 1);
+      if (file.rfind("." + name + ".", 0) == 0 || entry == "Rename " + name) ops.push_back(op);
+      renamed = renamed || entry == "Rename " + name;
+      if (renamed && op == "SyncDirectory") {
+        ops.push_back(op);
+        break;
+      }
     }
     ASSERT_GE(ops.size(), 7u);
     EXPECT_EQ(ops.front(), "KeepOwner");
     EXPECT_EQ(std::vector<std::string>(ops.end() - 6, ops.end()),
-              (std::vector<std::string>{"Write", "Flush", "Link", "Close", "Rename", "SyncDirectory"}));
+              (std::vector<std::string>{"Write", "Flush", "Link", "Rename", "Close", "SyncDirectory"}));
   }
 }
 
@@ -340,7 +368,7 @@ TEST_F(SaveTest, AFailedBackupAsksAndOnlySaveAnywayWrites) {
   } cases[] = {{'S', true}, {'q', false}, {27, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     std::swap(Directory.Entries[1], Directory.Entries[2]);
     InjectFaults({{FileOp::CreateTemporaryBeside, "BAK"}, {FileOp::Create, "BAK"}});
@@ -363,17 +391,17 @@ TEST_F(SaveTest, AFailedCopyRemovesItsOwnFileAndKeepsTheOlderBackup) {
     std::string label;
     FaultyFiles::Fault fault;
   } cases[] = {
-      {"source not opened", {FileOp::Open, "TELIX.FON"}},
+      {"source not opened", {FileOp::OpenIn, "TELIX.FON"}},
       {"read error", {FileOp::Read, "TELIX.FON", DosDiskReadError, 1}},
       {"short write", {ShortWrite, ".TELIX.BAK.", DosDiskWriteError, 1}},
       {"write error", {FileOp::Write, ".TELIX.BAK.", DosDiskWriteError, 2}},
       {"flush error", {FileOp::Flush, ".TELIX.BAK.", DosDiskWriteError}},
-      {"close error", {FileOp::Close, ".TELIX.BAK.", DosDiskWriteError}},
+      {"link refused", {FileOp::Link, ".TELIX.BAK."}},
       {"rename refused", {FileOp::Rename, "TELIX.BAK"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     WriteFile(Backup(), "older");
     InjectFaults({c.fault});
@@ -391,16 +419,15 @@ TEST_F(SaveTest, AFailedRewriteEndsWithItsErrorAndLeavesTheOldFile) {
     FaultyFiles::Fault fault;
     int code;
   } cases[] = {
-      {"short write", {ShortWrite, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
+      // An error of the device, never a short write (see the small disk below).
       {"write error", {FileOp::Write, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"flush error", {FileOp::Flush, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
-      {"close error", {FileOp::Close, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"link error", {FileOp::Link, ".TELIX.FON.", DosDiskWriteError}, DosDiskWriteError},
       {"rename error", {FileOp::Rename, "TELIX.FON", DosDiskWriteError}, DosDiskWriteError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     LoadFile(old);
     std::swap(Directory.Entries[1], Directory.Entries[30]);
     fs::remove(Backup());
@@ -446,10 +473,12 @@ TEST_F(SaveTest, WhereANewFileCannotTakeItsPlaceTheSameFileIsRewritten) {
       {"the new name is refused", {{FileOp::Link, ".TELIX.FON.", DosAccessDenied}}, false},
       {"the owner cannot be given", {{FileOp::KeepOwner, ".TELIX.FON."}}, false},
       {"the file has a second name", {}, true},
+      // A full disk: the new file comes up short, and the old one has room for its own.
+      {"the disk has no room for a second copy", {{ShortWrite, ".TELIX.FON.", DosDiskWriteError}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    host.SetFileServices(nullptr);
+    InjectFaults({});
     fs::remove(other);
     fs::remove(Backup());
     LoadFile(old);
@@ -481,7 +510,7 @@ TEST_F(SaveTest, WhereANewFileCannotTakeItsPlaceTheSameFileIsRewritten) {
 // Another program's change since the load (Telix notes each call in the file): the
 // save asks first. Save anyway saves behind a backup of the changed file; Quit and
 // Esc leave it as the other program wrote it. Where size and time are the same, the
-// bytes tell.
+// bytes tell; the same bytes with another time are a change all the same.
 TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
   const std::string old = DirectoryBytes(5, 5);
   std::string sameSize = old;
@@ -489,15 +518,16 @@ TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
   struct Case {
     std::string label;
     std::string changed;
-    bool sameTime;
+    std::optional<int> shift;  // the time as loaded, moved on by this many seconds
     std::uint8_t key;
     bool saved;
   } cases[] = {
-      {"longer, Save anyway", old + "more", false, 'S', true},
-      {"longer, Quit", old + "more", false, 'q', false},
-      {"same size and time, Save anyway", sameSize, true, 's', true},
-      {"same size and time, Quit", sameSize, true, 'Q', false},
-      {"same size and time, Esc", sameSize, true, 27, false},
+      {"longer, Save anyway", old + "more", {}, 'S', true},
+      {"longer, Quit", old + "more", {}, 'q', false},
+      {"same size and time, Save anyway", sameSize, 0, 's', true},
+      {"same size and time, Quit", sameSize, 0, 'Q', false},
+      {"same size and time, Esc", sameSize, 0, 27, false},
+      {"same bytes, the time one second on", old, 1, 'S', true},
   };
   std::string asked;  // the screen when the answer was read
   host.OnKeyRead = [this, &asked] { asked = host.ScreenText(); };
@@ -508,7 +538,7 @@ TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
     std::swap(Directory.Entries[1], Directory.Entries[5]);
     const auto loadedTime = fs::last_write_time(DirectoryPath);
     WriteFile(DirectoryPath, c.changed);
-    if (c.sameTime) fs::last_write_time(DirectoryPath, loadedTime);
+    if (c.shift) fs::last_write_time(DirectoryPath, loadedTime + std::chrono::seconds(*c.shift));
     asked.clear();
     host.PushChar(c.key);
     EXPECT_EQ(Save(), 0);
@@ -525,6 +555,207 @@ TEST_F(SaveTest, AFileChangedOnDiskSinceTheLoadIsSavedOnlyWhenTheUserSaysSo) {
       EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"TELIX.FON"});
     }
   }
+}
+
+// Another program writes the file while the save runs: during the backup copy, or
+// while the new file is written. The last look before each commit sees it and asks:
+// Quit leaves that program's file (and the older backup, where the copy was not yet
+// done), Save anyway starts the save over, so the backup holds the file replaced.
+TEST_F(SaveTest, AChangeWrittenWhileTheSaveRunsIsAskedAboutBeforeTheCommit) {
+  const std::string old = DirectoryBytes(60, 60, 9);
+  std::string changed = old;
+  changed[HeaderSize + 64] = '\x7F';  // the first entry's call count, as Telix writes it
+  const std::string saved = NewOrder(old, 60);
+  struct Case {
+    std::string label;
+    std::string when;  // the call before which the other program writes
+    std::uint8_t key;
+    std::string file, backup;
+  } cases[] = {
+      {"during the backup, Quit", "Write .TELIX.BAK.", 'q', changed, "older"},
+      {"during the backup, Save anyway", "Write .TELIX.BAK.", 'S', saved, changed},
+      {"during the new file, Quit", "Write .TELIX.FON.", 'Q', changed, old},
+      {"during the new file, Save anyway", "Write .TELIX.FON.", 's', saved, changed},
+  };
+  std::string asked;
+  host.OnKeyRead = [this, &asked] { asked += host.ScreenText(); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(Backup(), "older");
+    LoadFile(old);
+    std::swap(Directory.Entries[1], Directory.Entries[60]);
+    FaultyFiles& files = InjectFaults({});
+    bool written = false;
+    files.OnCall = [&](const std::string& entry) {
+      if (written || entry.rfind(c.when, 0) != 0) return;
+      written = true;
+      std::fstream(DirectoryPath, std::ios::in | std::ios::out | std::ios::binary) << changed.substr(0, HeaderSize + 65);
+    };
+    asked.clear();
+    host.PushChar(c.key);
+    EXPECT_EQ(Save(), 0);
+    files.OnCall = nullptr;
+    EXPECT_TRUE(written);
+    EXPECT_NE(asked.find("TELIX.FON has been changed by another program"), std::string::npos) << asked;
+    EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), c.file));
+    EXPECT_TRUE(SameBytes(ReadFile(Backup()), c.backup));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"TELIX.BAK", "TELIX.FON"}));
+  }
+}
+
+// A file that grew on disk since the load, saved anyway where only a rewrite in place
+// can save it: the new contents exactly, cut to their size; a failure after the cut
+// gives the grown file back whole.
+TEST_F(SaveTest, AFileThatGrewSinceTheLoadIsRewrittenInPlaceToTheNewContentsOnly) {
+  const std::string old = DirectoryBytes(30, 30, 7);
+  const std::string grown = old + std::string(5000, 'g');
+  struct Case {
+    std::string label;
+    std::vector<FaultyFiles::Fault> faults;
+    int code;
+    std::string file;
+  } cases[] = {
+      {"clean", {}, 0, NewOrder(old, 30)},
+      {"the flush after the cut fails", {{FileOp::Flush, "TELIX.FON", DosDiskWriteError, 0, true}}, DosDiskWriteError, grown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(Backup());
+    LoadFile(old);
+    std::swap(Directory.Entries[1], Directory.Entries[30]);
+    WriteFile(DirectoryPath, grown);
+    std::vector<FaultyFiles::Fault> faults{{FileOp::CreateTemporaryBeside, ""}};  // no new file: in place, the backup too
+    faults.insert(faults.end(), c.faults.begin(), c.faults.end());
+    InjectFaults(faults);
+    host.PushChar('S');  // the file changed: save anyway
+    std::string report;
+    EXPECT_EQ(Save(&report), c.code) << report;
+    EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), c.file));
+    EXPECT_EQ(report.find("may be damaged"), std::string::npos) << report;
+  }
+}
+
+// A file removed since the load is made again by the save; where writing it fails,
+// none is left behind.
+TEST_F(SaveTest, AFailedSaveOfAFileItCreatedLeavesNone) {
+  LoadFile(DirectoryBytes(3, 3));
+  fs::remove(DirectoryPath);
+  InjectFaults({{FileOp::CreateTemporaryBeside, ""}, {FileOp::Write, "TELIX.FON", DosDiskWriteError}});
+  EXPECT_EQ(Save(), DosDiskWriteError);
+  EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+// A rewrite in place that fails says the file may be damaged only when it reads the
+// file back and finds other bytes: a write that failed without writing, one that
+// came up short and was undone as far as it went, a size that cannot be set but need
+// not be (a FAT file system), leave it the old file.
+TEST_F(SaveTest, ARewriteInPlaceSaysMayBeDamagedOnlyWhenTheFileHoldsOtherBytes) {
+  const std::string old = DirectoryBytes(30, 30, 7);
+  struct Case {
+    std::string label;
+    std::vector<FaultyFiles::Fault> faults;
+    int code;
+    bool damaged;
+  } cases[] = {
+      {"no owner, no size can be set: nothing to set", {{FileOp::KeepOwner, ""}, {FileOp::SetSize, ""}}, 0, false},
+      {"every write refused, nothing written", {{FileOp::Write, "TELIX.FON", DosDiskWriteError}}, DosDiskWriteError, false},
+      {"every write half done", {{ShortWrite, "TELIX.FON", DosDiskWriteError}}, DosDiskWriteError, false},
+      {"written, then the flush and every later write fail",
+       {{FileOp::Flush, "TELIX.FON", DosDiskWriteError, 0, true}, {FileOp::Write, "TELIX.FON", DosDiskWriteError, 1}},
+       DosDiskWriteError, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    LoadFile(old);
+    std::swap(Directory.Entries[1], Directory.Entries[30]);
+    std::vector<FaultyFiles::Fault> faults{{FileOp::CreateTemporaryBeside, "TELIX.FON"}};
+    faults.insert(faults.end(), c.faults.begin(), c.faults.end());
+    InjectFaults(faults);
+    std::string report;
+    EXPECT_EQ(Save(&report), c.code);
+    EXPECT_EQ(report.find("may be damaged") != std::string::npos, c.damaged) << report;
+    const std::string now = ReadFile(DirectoryPath);
+    if (c.code == 0) {
+      EXPECT_TRUE(SameBytes(now, NewOrder(old, 30)));
+    } else if (!c.damaged) {
+      EXPECT_TRUE(SameBytes(now, old));
+    } else {
+      EXPECT_FALSE(now == old);
+    }
+  }
+}
+
+// A save running beside, which removes what dead saves left, comes between the new
+// file's name and its rename: the file is still locked, so it stays, and the save
+// ends well. The backup the same.
+TEST_F(SaveTest, ANewFileIsLockedUntilItsRenameWhateverCleansUpBeside) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "nameless");
+    const std::string old = DirectoryBytes(10, 10);
+    auto files = std::make_unique<FaultyFiles>(
+        std::vector<FaultyFiles::Fault>{},
+        std::make_unique<HostFiles>(named ? HostFiles::TemporaryNames::AlwaysNamed
+                                          : HostFiles::TemporaryNames::NamelessWherePossible));
+    FaultyFiles& faulty = *files;
+    host.SetFileServices(std::move(files));
+    LoadFile(old);
+    std::swap(Directory.Entries[1], Directory.Entries[10]);
+    HostFiles beside;
+    Files::Handle besideDir = Files::NoHandle;
+    ASSERT_EQ(beside.OpenDirectory(dir.Path().string(), besideDir), DosOk);
+    faulty.OnCall = [&](const std::string& entry) {
+      if (entry.rfind("Rename ", 0) != 0) return;
+      EXPECT_EQ(beside.RemoveStaleTemporaries(besideDir, "TELIX.FON"), DosOk);
+      EXPECT_EQ(beside.RemoveStaleTemporaries(besideDir, "TELIX.BAK"), DosOk);
+    };
+    EXPECT_EQ(Save(), 0);
+    faulty.OnCall = nullptr;
+    EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), NewOrder(old, 10)));
+    EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
+    editor::FreeEntries();
+  }
+}
+
+// The bytes after the entries stay on disk: the save copies them from the file where
+// it holds data, so its holes stay holes, in the new file and in the backup alike.
+TEST_F(SaveTest, TheBytesAfterTheEntriesAreCopiedWithTheirHoles) {
+  const std::string counted = DirectoryBytes(40, 40);
+  constexpr off_t Hole = 64 << 20;
+  {
+    std::ofstream(DirectoryPath, std::ios::binary) << counted << "tail data";
+    const int fd = open(DirectoryPath.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, "the end", 7, static_cast<off_t>(counted.size()) + Hole), 7);
+    close(fd);
+  }
+  editor::LoadDirectory();
+  std::swap(Directory.Entries[1], Directory.Entries[40]);
+  EXPECT_EQ(Save(), 0);
+  for (const std::string& path : {DirectoryPath, Backup()}) {
+    SCOPED_TRACE(path);
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(counted.size()) + Hole + 7);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the hole was filled";
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ(bytes.substr(counted.size(), 9), "tail data");
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "the end");
+    EXPECT_EQ(bytes.find_first_not_of('\0', counted.size() + 9), bytes.size() - 7);
+  }
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath).substr(0, counted.size()), NewOrder(counted, 40)));
+}
+
+// A file this user may not write is not replaced, though the directory would allow
+// it: the save ends with error 5 and leaves the file as it was (the backup made).
+TEST_F(SaveTest, AFileThisUserMayNotWriteIsNotReplaced) {
+  const std::string old = DirectoryBytes(5, 5);
+  LoadFile(old);
+  std::swap(Directory.Entries[1], Directory.Entries[5]);
+  InjectFaults({{FileOp::MayWrite, "TELIX.FON", DosAccessDenied}});
+  std::string report;
+  EXPECT_EQ(Save(&report), DosAccessDenied);
+  EXPECT_NE(report.find("access denied"), std::string::npos) << report;
+  EXPECT_TRUE(SameBytes(ReadFile(DirectoryPath), old));
+  EXPECT_TRUE(SameBytes(ReadFile(Backup()), old));
 }
 
 // A run without a screen has nobody to ask: a file changed on disk is not saved

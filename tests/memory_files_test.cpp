@@ -39,21 +39,41 @@ TEST(MemoryFilesTest, ALoadAndSaveLeaveTheNewFileAndItsBackup) {
 // A temporary file has no name until linked; once closed unrenamed, it is stale.
 TEST(MemoryFilesTest, TemporaryFilesAreNamelessUntilLinked) {
   MemoryFiles files;
-  Files::Handle h = Files::NoHandle;
+  Files::Handle dir = Files::NoHandle, h = Files::NoHandle;
+  ASSERT_EQ(files.OpenDirectory("/", dir), DosOk);
   std::string temporary;
   bool named = true;
-  ASSERT_EQ(files.CreateTemporaryBeside("/TELIX.FON", h, temporary, named), DosOk);
+  ASSERT_EQ(files.CreateTemporaryBeside(dir, "TELIX.FON", h, temporary, named), DosOk);
   EXPECT_FALSE(named);
   EXPECT_TRUE(files.Names("/").empty());
   std::size_t moved = 0;
   EXPECT_EQ(files.Write(h, "new", 3, moved), DosOk);
-  EXPECT_EQ(files.Link(h, temporary), DosOk);
-  EXPECT_EQ(files.RemoveStaleTemporaries("/TELIX.FON"), DosOk);
-  EXPECT_EQ(files.Get(temporary), "new") << "held open, it is live";
+  EXPECT_EQ(files.Link(h, dir, temporary), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries(dir, "TELIX.FON"), DosOk);
+  EXPECT_EQ(files.Get("/" + temporary), "new") << "held open, it is live";
   EXPECT_EQ(files.Close(h), DosOk);
-  EXPECT_EQ(files.RemoveStaleTemporaries("/TELIX.FON"), DosOk);
+  EXPECT_EQ(files.RemoveStaleTemporaries(dir, "TELIX.FON"), DosOk);
   EXPECT_TRUE(files.Names("/").empty());
-  EXPECT_EQ(files.CreateTemporaryBeside("/nodir/TELIX.FON", h, temporary, named), DosPathNotFound);
+  EXPECT_EQ(files.OpenDirectory("/nodir", h), DosPathNotFound);
+}
+
+// The shared object of a file is its identity: a rename keeps it, a new file under
+// the old name has another, and every change moves the status-change time.
+TEST(MemoryFilesTest, AFileKeepsItsIdentityUnderANewName) {
+  MemoryFiles files;
+  files.Put("/a", "bytes");
+  Files::Handle dir = Files::NoHandle;
+  ASSERT_EQ(files.OpenDirectory("/", dir), DosOk);
+  FileStatus before, after, other;
+  ASSERT_EQ(files.StatusIn(dir, "a", before), DosOk);
+  ASSERT_EQ(files.Rename(dir, "a", "b"), DosOk);
+  ASSERT_EQ(files.StatusIn(dir, "b", after), DosOk);
+  EXPECT_TRUE(SameFile(before, after));
+  EXPECT_GT(after.ChangedNs, before.ChangedNs);
+  files.Put("/a", "bytes");
+  ASSERT_EQ(files.StatusIn(dir, "a", other), DosOk);
+  EXPECT_FALSE(SameFile(other, after));
+  EXPECT_EQ(after.Links, 1u);
 }
 
 }  // namespace

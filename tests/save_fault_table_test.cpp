@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "editor/directory_file.h"
 #include "editor/directory_save.h"
@@ -93,7 +94,7 @@ class SaveFaultTable : public testing_support::KitFixture<testing_support::Watch
       outcome_.Loaded = true;
       Drain();
       std::swap(Directory.Entries[1], Directory.Entries[Entries]);
-      host.PushChars("SS");  // Save anyway, whatever is asked
+      host.PushChars("SSSSSSSS");  // Save anyway, whatever is asked
       asking_ = true;
       editor::SaveDirectory();
     } catch (const ProgramExit& exit) {
@@ -144,6 +145,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       {"rename refused", {{FileOp::Rename, "TELIX.FON", DosAccessDenied}}, false},
   };
   int cases = 0;
+  std::set<std::string> failed;  // the calls failed, for the summary
   for (const Setting& setting : settings) {
     std::map<FaultSite, int> calls;
     {
@@ -159,6 +161,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
     for (const auto& [op, count] : calls) {
       const auto* errors = testing_support::ErrorsOf(op);
       if (!errors) continue;
+      failed.insert(NameOf(op));
       for (int n = 1; n <= count; ++n) {
         for (const DosError error : *errors) {
           for (const bool once : {true, false}) {
@@ -171,7 +174,7 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
             const Outcome outcome = Run(dir, faults);
 
             const std::vector<std::string> onlyTheFiles{"TELIX.BAK", "TELIX.FON"};
-            if (op == FileOp::Delete && Names(dir) != onlyTheFiles) {
+            if (op == FileOp::DeleteIn && Names(dir) != onlyTheFiles) {
               // A temporary file whose removal failed: the next save removes it.
               EXPECT_EQ(Run(dir, {}).Code, 0);
               EXPECT_EQ(Names(dir), onlyTheFiles) << "the next save left a temporary file";
@@ -195,8 +198,12 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
               EXPECT_EQ(backup, OlderBackup);
               continue;
             }
+            // A look at the file that says it is gone (only a failed look can, here)
+            // is a change; any other failure can only spoil the backup.
             for (const std::string& screen : outcome.Asked) {
-              EXPECT_TRUE(Shows(screen, "Could not create backup file of TELIX.FON")) << screen;
+              EXPECT_TRUE(Shows(screen, "Could not create backup file of TELIX.FON") ||
+                          (op == FileOp::StatusIn && Shows(screen, "TELIX.FON has been changed by another program")))
+                  << screen;
             }
             if (outcome.Code == 0) {
               EXPECT_TRUE(file == New) << "saved, yet not the new file";
@@ -222,7 +229,9 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
       }
     }
   }
-  std::printf("[ cases ] %d failed calls\n", cases);
+  std::string ops;
+  for (const std::string& op : failed) ops += " " + op;
+  std::printf("[ cases ] %d failed calls of:%s\n", cases, ops.c_str());
 }
 
 }  // namespace

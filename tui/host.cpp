@@ -25,6 +25,8 @@ bool MonochromeDisplay() { return platform::Host().VideoMode() == platform::Vide
 
 Files& FileServices() { return platform::Host().FileServices(); }
 
+void GuardTemporaries() { platform::Host().GuardTemporaries(); }
+
 std::string Cp437FromHostText(std::string_view text, char unknown) {
   return platform::Utf8ToCp437(text, unknown);
 }

@@ -12,11 +12,13 @@
 
 namespace tui {
 
+using platform::Access;
 using platform::DirEntry;
 using platform::DosError;
 using platform::FileStatus;
 using platform::Files;
 using platform::PathParts;
+using platform::SameFile;
 using enum platform::DosError;
 
 // The line to leave behind on the shell's screen at the end (code page 437):
@@ -34,6 +36,9 @@ void SetTextMode80x25();
 bool MonochromeDisplay();
 
 Files& FileServices();
+// Temporary files that must not outlive the program are about to be made: a stop
+// signal from now on removes the live ones before the program ends.
+void GuardTemporaries();
 
 // Text as the host stores it (UTF-8: paths, names) in code page 437: each character
 // as its glyph; one without a glyph, a control character or a malformed byte as

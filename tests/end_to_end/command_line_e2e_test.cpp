@@ -93,6 +93,25 @@ TEST(CommandLineNoTerminalTest, ListAndSortRunWithoutATerminalAndTheFullScreenNe
   EXPECT_EQ(ReadFile(dir.Path() / "TELIX.FON"), sorted) << "untouched";
 }
 
+// Standard streams closed at the start: a listing that has nowhere to go still says
+// so, and a sort with all three closed saves as ever, no file of it standing where
+// a stream was.
+TEST(CommandLineNoTerminalTest, ClosedStandardStreamsStayClosed) {
+  testing_support::TempDir dir;
+  fs::copy_file(DemoFile, dir.Path() / "TELIX.FON");
+  const std::string original = ReadFile(DemoFile);
+  const std::string where = dir.Path().string();
+  const auto list = RunDetached("/bin/sh", {"-c", "exec \"$0\" --list \"$1\" >&-", Program, where});
+  EXPECT_EQ(list.ExitCode, 1);
+  EXPECT_EQ(list.Err, "dialshift: the list could not be written to standard output\n");
+
+  const auto sort = RunDetached("/bin/sh", {"-c", "exec \"$0\" --sort name \"$1\" <&- >&- 2>&-", Program, where});
+  EXPECT_EQ(sort.ExitCode, 0);
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.BAK"), original);
+  EXPECT_EQ(ReadFile(dir.Path() / "TELIX.FON").size(), original.size());
+  EXPECT_EQ(DirectoryNames(where), (std::set<std::string>{"TELIX.BAK", "TELIX.FON"}));
+}
+
 // --- A directory or a file named -----------------------------------------------------
 
 class CommandLinePtyTest : public ::testing::Test {

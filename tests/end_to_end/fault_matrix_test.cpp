@@ -36,6 +36,9 @@ constexpr int HangUp = 0;  // the way out that is no signal: the terminal hangs 
 struct FaultCase {
   State When;
   int Signal;  // or HangUp
+  // Temporary files only under a name, as where the file system takes no nameless
+  // one: the program runs in a mount namespace whose /proc is empty.
+  bool Named = false;
 };
 
 std::string StateName(State s) {
@@ -122,30 +125,6 @@ std::string DirectoryFor(State when) {
   return old;
 }
 
-// Whether the program holds a file open in Dir other than Kept: a new file being
-// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
-bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::error_code error;
-  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
-  }
-  return false;
-}
-
-// Waits until the program writes the backup copy's new file beside the directory file.
-void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
-  const std::string real = std::filesystem::canonical(dir).string();
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  bool copying = false;
-  while (!copying && std::chrono::steady_clock::now() < until) {
-    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
-    if (!copying) std::this_thread::sleep_for(1ms);
-  }
-  EXPECT_TRUE(copying) << "the backup copy was not seen";
-}
-
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
  protected:
   std::string File() const { return dir_.File("TELIX.FON"); }
@@ -160,7 +139,17 @@ TEST_P(FaultMatrix, StoppedCleanly) {
 
   PtyOptions options;
   options.Args = {"/NS"};
-  auto s = StartProgram(dir_.Path().string(), options);
+  std::unique_ptr<PtySession> s;
+  if (c.Named) {
+    if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
+    options.Cwd = dir_.Path().string();
+    options.Args = {"--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" /NS", Program};
+    s = PtySession::Start("/usr/bin/unshare", options);
+    ASSERT_TRUE(s && s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
+  } else {
+    s = StartProgram(dir_.Path().string(), options);
+  }
   ASSERT_TRUE(s);
   ReachState(*s, c.When);
   if (!Saving(c.When)) {
@@ -174,6 +163,12 @@ TEST_P(FaultMatrix, StoppedCleanly) {
   }
   // Stopped once the backup's new file is open.
   if (c.When == State::BackupUnderWay) WaitForBackupCopy(*s, dir_.Path().string());
+  if (c.Named) {
+    const std::set<std::string> names = DirectoryNames(dir_.Path().string());
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                            [](const std::string& name) { return name.rfind(".TELIX.BAK.dialshift-", 0) == 0; }))
+        << "the backup's new file has a name";
+  }
 
   if (c.Signal == HangUp) s->HangUp();
   else s->Signal(c.Signal);
@@ -207,15 +202,15 @@ std::vector<FaultCase> FaultCases() {
   for (State when : {State::ListShown, State::ExitDialog, State::MouseHeld, State::SaveJustStarted,
                      State::BackupUnderWay})
     for (int sig : {SIGTERM, SIGHUP, SIGINT, HangUp}) cases.push_back({when, sig});
+  cases.push_back({State::BackupUnderWay, SIGTERM, true});
   return cases;
 }
 
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << StateName(c.When) << SignalName(c.Signal); }
+std::string CaseName(const FaultCase& c) { return StateName(c.When) + SignalName(c.Signal) + (c.Named ? "Named" : ""); }
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << CaseName(c); }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(FaultCases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return StateName(info.param.When) + SignalName(info.param.Signal);
-                         });
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return CaseName(info.param); });
 
 // A job-control stop from outside (SIGTSTP as a shell's Ctrl+Z sends it, SIGTTIN and
 // SIGTTOU as the kernel sends them to a background job) in each state: while stopped
@@ -583,7 +578,13 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
   s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
   s->Type("s");
-  if (fault == Injected::ShortWrite) {
+  if (fault == Injected::AccessDenied) {
+    // Another file under the name is a change made by another program, and of a
+    // directory there is no backup: saved anyway, as asked.
+    ASSERT_TRUE(s->WaitForText("has been changed by another program"));
+    s->Type("s");
+  }
+  if (fault != Injected::HeapExhausted) {
     // The backup copy is cut short too: saved without one, as asked.
     ASSERT_TRUE(s->WaitForText("Could not create backup file"));
     s->Type("s");

@@ -16,12 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "end_to_end/program_run.h"
+#include "support/detached_run.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -110,7 +113,7 @@ TEST(KilledSaveTest, FiftySavesKilledAtRandomMomentsThenOneToItsEnd) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> moment(0, saveTime.count() * 6 / 5);
-  const std::regex temporary(R"(\.TELIX\.(FON|BAK)\.[A-Za-z0-9]{6})");
+  const std::regex temporary(R"(\.TELIX\.(FON|BAK)\.dialshift-[A-Za-z0-9]{6})");
   int cutShort = 0;
   std::set<std::string> leftBehind;  // every temporary file a kill left
   int leftByNameless = 0;
@@ -150,6 +153,75 @@ TEST(KilledSaveTest, FiftySavesKilledAtRandomMomentsThenOneToItsEnd) {
   std::printf("[ killed ] %d of 50 saves killed before their end (a save takes %ld us); %d temporary files left "
               "by them (%d by nameless saves), all removed by the next save\n",
               cutShort, static_cast<long>(saveTime.count()), static_cast<int>(leftBehind.size()), leftByNameless);
+}
+
+// The real program without a screen, in a mount namespace whose /proc is empty where
+// Named (no nameless temporary file can be linked there), under strace with Trace.
+testing_support::DetachedResult SortTraced(const std::string& dir, bool named, const std::vector<std::string>& trace) {
+  std::string command = "exec strace -qq";
+  for (std::size_t i = 0; i < trace.size(); ++i) command += " \"$" + std::to_string(i + 3) + "\"";
+  command += " \"$0\" --sort name \"$1\"";
+  if (named) command = "mount -t tmpfs none /proc && " + command;
+  std::vector<std::string> args{"--mount", "sh", "-c", command, Program, dir, "unused"};
+  args.insert(args.end(), trace.begin(), trace.end());
+  return testing_support::RunDetached("/usr/bin/unshare", args);
+}
+
+// A stop signal without a screen, while the backup's new file has a name (a file
+// system without nameless files): the program removes it on its way out and dies of
+// the signal, the directory file as it was.
+TEST(StoppedSaveTest, ASigtermWithoutAScreenRemovesTheNamedTemporaryFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
+  testing_support::TempDir dir;
+  const std::string file = MakeDirectory(Count, false);
+  WriteFile(dir.File("TELIX.FON"), file);
+  // The signal comes with the backup's first flush: its new file is whole and named.
+  const auto run = SortTraced(dir.Path().string(), true, {"-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                                           "inject=fsync:signal=SIGTERM:when=1"});
+  EXPECT_EQ(run.ExitCode, 128 + SIGTERM) << run.Err;
+  EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == file);
+  EXPECT_EQ(DirectoryNames(dir.Path().string()), std::set<std::string>{"TELIX.FON"});
+}
+
+// A real save writes each new file through to the disk before it gets a name and
+// before it takes the old one's: named or nameless, the flush of its descriptor comes
+// first.
+TEST(StoppedSaveTest, EachNewFileIsFlushedBeforeItIsLinkedAndRenamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+  if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "nameless");
+    testing_support::TempDir dir;
+    WriteFile(dir.File("TELIX.FON"), MakeDirectory(Count, false));
+    const std::string log = dir.File("strace.log");
+    const auto run = SortTraced(dir.Path().string(), named,
+                                {"-o", log, "-e", "trace=openat,fsync,linkat,renameat,renameat2"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    std::map<std::string, std::string> openedAs;  // a temporary file's descriptor, by its name
+    std::set<std::string> flushed;                // the descriptors flushed so far
+    int commits = 0;
+    const std::regex opened(R"re(openat\(\d+, (?:"\."|"(\.TELIX\.(?:FON|BAK)\.dialshift-\w+)").*O_(?:TMPFILE|CREAT).*= (\d+))re");
+    const std::regex fsync(R"re(fsync\((\d+)\) += 0)re");
+    const std::regex link(R"re(linkat\(AT_FDCWD, "/proc/self/fd/(\d+)", \d+, "([^"]+)")re");
+    const std::regex rename(R"re(renameat2?\(\d+, "([^"]+)", \d+, "TELIX\.(FON|BAK)")re");
+    for (const std::string& line : testing_support::Lines(ReadFile(log))) {
+      std::smatch m;
+      if (std::regex_search(line, m, opened)) {
+        if (m[1].matched) openedAs[m[1]] = m[2];
+      } else if (std::regex_search(line, m, fsync)) {
+        flushed.insert(m[1]);
+      } else if (std::regex_search(line, m, link)) {
+        EXPECT_EQ(flushed.count(m[1]), 1u) << "linked before its flush: " << line;
+        openedAs[m[2]] = m[1];
+      } else if (std::regex_search(line, m, rename)) {
+        ++commits;
+        ASSERT_EQ(openedAs.count(m[1]), 1u) << line;
+        EXPECT_EQ(flushed.count(openedAs[m[1]]), 1u) << "renamed before its flush: " << line;
+      }
+    }
+    EXPECT_EQ(commits, 2) << "the backup and the file";
+  }
 }
 
 }  // namespace

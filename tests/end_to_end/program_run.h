@@ -11,6 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +38,16 @@ inline const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
 // How long a test waits for what it expects to see, on a machine whose every core
 // is busy and under the sanitizers: long enough never to fail a right program.
 inline constexpr PtySession::Millis Patience{15000};
+
+// A build with AddressSanitizer, whose LeakSanitizer reads its options and the
+// program's threads from /proc and cannot run under a tracer: the runs in a mount
+// namespace without /proc, and under strace, are left to the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SanitizedBuild = true;
+#else
+inline constexpr bool SanitizedBuild = false;
+#endif
+inline constexpr char LeakCheckNeedsProc[] = "LeakSanitizer needs /proc and no tracer";
 
 inline constexpr int FirstListRow = 6;
 inline constexpr int LastListRow = 23;
@@ -177,6 +190,59 @@ inline double IdleCpu(const PtySession& s) {
   const double before = s.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(2));
   return s.CpuSeconds() - before;
+}
+
+// The file of Count entries with entry 1 moved to the end, the bytes after the
+// entries where they were.
+inline std::string FirstMovedToTheEnd(const std::string& file, int count) {
+  const auto record = [&file](int k) {
+    return file.substr(demo::HeaderSize + demo::EntrySize * static_cast<std::size_t>(k - 1), demo::EntrySize);
+  };
+  std::string out = file.substr(0, demo::HeaderSize);
+  for (int k = 2; k <= count; ++k) out += record(k);
+  out += record(1);
+  return out + file.substr(out.size());
+}
+
+// Entry 1 carried to the end of a list of Count entries and dropped there.
+inline void CarryFirstToTheEnd(PtySession& s, int count) {
+  s.Type("\r");
+  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
+  s.Type("\x1b[1;5F");
+  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
+  s.Type("\r");
+  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
+}
+
+// The exit dialog, and Save Changes in it.
+inline void ChooseSaveChanges(PtySession& s) {
+  s.Type("\x1b");
+  ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
+  s.Type("s");
+}
+
+// Whether the program holds a file open in Dir other than Kept: a new file being
+// written there, with a name or none (a nameless one shows as "Dir/#inode (deleted)").
+inline bool WritesANewFileIn(pid_t pid, const std::string& dir, const std::string& kept) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && target.rfind(dir + "/", 0) == 0 && target != kept) return true;
+  }
+  return false;
+}
+
+// Waits until the program writes the backup copy's new file beside the directory file.
+inline void WaitForBackupCopy(const PtySession& s, const std::string& dir) {
+  const std::string real = std::filesystem::canonical(dir).string();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool copying = false;
+  while (!copying && std::chrono::steady_clock::now() < until) {
+    copying = WritesANewFileIn(s.Pid(), real, real + "/TELIX.FON");
+    if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(copying) << "the backup copy was not seen";
 }
 
 }  // namespace program_run

@@ -76,32 +76,6 @@ std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<st
   return s;
 }
 
-// Entry 1 carried to the end of the list and dropped there.
-void CarryFirstToTheEnd(PtySession& s, int count) {
-  s.Type("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return CarryMarkerShown(v); }, Patience));
-  s.Type("\x1b[1;5F");
-  ASSERT_TRUE(s.WaitFor([count](const VtermScreen& v) { return CursorEntry(v) == count; }, Patience));
-  s.Type("\r");
-  ASSERT_TRUE(s.WaitFor([](const VtermScreen& v) { return !CarryMarkerShown(v); }, Patience));
-}
-
-// The exit dialog and Save Changes.
-void ChooseSaveChanges(PtySession& s) {
-  s.Type("\x1b");
-  ASSERT_TRUE(s.WaitForText("You are about to exit", Patience));
-  s.Type("s");
-}
-
-// The file with entry 1 moved to the end, the bytes after the entries where they were.
-std::string FirstMovedToTheEnd(const std::string& file, int count) {
-  const auto record = [&file](int k) { return file.substr(HeaderSize + EntrySize * static_cast<std::size_t>(k - 1), EntrySize); };
-  std::string out = file.substr(0, HeaderSize);
-  for (int k = 2; k <= count; ++k) out += record(k);
-  out += record(1);
-  return out + file.substr(out.size());
-}
-
 // Carries entry 1 to the end, saves, and expects the program to end with Code.
 void SaveTheNewOrder(PtySession& s, int count, int code = 0) {
   CarryFirstToTheEnd(s, count);
@@ -193,6 +167,50 @@ TEST_F(SharedDirectoryTest, AnotherUserSavesInAGroupDirectoryAndInAStickyOne) {
     EXPECT_EQ(st.st_mode & 07777, c.fileMode);
     EXPECT_TRUE(ReadFile(shared + "/TELIX.BAK") == old);
     EXPECT_EQ(DirectoryNames(shared), (std::set<std::string>{"TELIX.BAK", "TELIX.FON"}));
+  }
+}
+
+// Who saves, and what the copies keep: a member of the team (a supplementary group
+// only) in a plain 0775 directory, where only the group can be given, gets the
+// team's group on the backup, but never a set-id bit on a copy of his own; the owner
+// saving a set-group-ID file keeps the bit on the file and on its backup.
+TEST_F(SharedDirectoryTest, TheGroupAndTheSetGroupIdBitAreKeptWhereTheyMayBe) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the program as other users needs root";
+  constexpr uid_t Owner = 41001, Member = 41002;
+  constexpr gid_t Team = 41500;
+  chmod(dir.Path().c_str(), 0755);
+  struct Case {
+    std::string label;
+    uid_t saver;
+    mode_t fileMode;
+    mode_t bakMode;  // the backup's mode after the save
+  } cases[] = {
+      {"a member saves, the team a supplementary group", Member, 0664, 0664},
+      {"a member saves a set-group-ID file", Member, 02664, 0664},
+      {"the owner saves a set-group-ID file", Owner, 02664, 02664},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string shared = File(c.saver == Owner ? "owner" : "member" + std::to_string(c.fileMode));
+    fs::create_directory(shared);
+    ASSERT_EQ(chown(shared.c_str(), Owner, Team), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    const std::string path = shared + "/TELIX.FON";
+    WriteFile(path, old);
+    ASSERT_EQ(chown(path.c_str(), Owner, Team), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    auto s = StartIn(shared, {"/usr/bin/setpriv", "--reuid=" + std::to_string(c.saver),
+                              "--regid=" + std::to_string(c.saver), "--groups=" + std::to_string(Team)});
+    ASSERT_TRUE(s);
+    SaveTheNewOrder(*s, count);
+    EXPECT_TRUE(ReadFile(path) == FirstMovedToTheEnd(old, count));
+    EXPECT_EQ(StatOf(path).st_uid, Owner);
+    EXPECT_EQ(StatOf(path).st_gid, Team);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, c.fileMode);
+    const struct stat bak = StatOf(shared + "/TELIX.BAK");
+    EXPECT_EQ(bak.st_gid, Team) << "the team's group";
+    EXPECT_EQ(bak.st_mode & 07777, c.bakMode);
+    EXPECT_TRUE(ReadFile(shared + "/TELIX.BAK") == old);
   }
 }
 

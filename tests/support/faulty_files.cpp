@@ -30,26 +30,39 @@ const char* NameOf(FaultSite site) {
     case FileOp::DriveSize: return "DriveSize";
     case FileOp::FullPath: return "FullPath";
     case FileOp::Status: return "Status";
-    case FileOp::LinkTarget: return "LinkTarget";
+    case FileOp::OpenDirectory: return "OpenDirectory";
+    case FileOp::OpenDirectoryIn: return "OpenDirectoryIn";
+    case FileOp::NameIn: return "NameIn";
+    case FileOp::OpenIn: return "OpenIn";
+    case FileOp::FollowLink: return "FollowLink";
+    case FileOp::StatusOf: return "StatusOf";
+    case FileOp::StatusIn: return "StatusIn";
+    case FileOp::MayWrite: return "MayWrite";
+    case FileOp::DeleteIn: return "DeleteIn";
     case FileOp::CreateTemporaryBeside: return "Temp";
     case FileOp::Link: return "Link";
     case FileOp::RemoveStaleTemporaries: return "RemoveStaleTemporaries";
     case FileOp::KeepOwner: return "KeepOwner";
+    // The open of a rewrite in place creates a missing file: faults name it as the
+    // create it stands for.
     case FileOp::OpenForRewrite: return "Create";
     case FileOp::Seek: return "Seek";
     case FileOp::SetSize: return "SetSize";
     case FileOp::Flush: return "Flush";
     case FileOp::Rename: return "Rename";
     case FileOp::SyncDirectory: return "SyncDirectory";
+    case FileOp::NextData: return "NextData";
   }
   return "?";
 }
 
 DosError FaultyFiles::Before(const FileCall& call) {
-  const std::string path = call.Handle != NoHandle ? paths_[call.Handle] : std::string(call.Path);
+  // A call on a name names that file; a call on an open file or directory, its own.
+  const std::string path = !call.Path.empty() || call.Handle == NoHandle ? std::string(call.Path) : paths_[call.Handle];
   const FaultSite site = SiteOf(call.Op);
   Log.push_back(std::string(NameOf(site)) + " " + tui::NameExtOf(path));
   Calls.push_back(site);
+  if (OnCall) OnCall(Log.back());
   // Write and Close look for their faults themselves.
   if (call.Op == FileOp::Write || call.Op == FileOp::Close) return DosOk;
   return Hit(site, path);
@@ -65,15 +78,38 @@ DosError FaultyFiles::Create(const std::string& path, Handle& handle) {
   return Track(error, handle, path);
 }
 
-DosError FaultyFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
-  const DosError error = ForwardingFiles::OpenForRewrite(path, handle, created);
-  return Track(error, handle, path);
+DosError FaultyFiles::OpenDirectory(const std::string& path, Handle& dir) {
+  std::string named = path;
+  while (named.size() > 1 && named.back() == '/') named.pop_back();
+  const DosError error = ForwardingFiles::OpenDirectory(path, dir);
+  return Track(error, dir, named);
 }
 
-DosError FaultyFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                            bool& named) {
-  const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath, named);
-  return Track(error, handle, temporaryPath);
+DosError FaultyFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) {
+  const DosError error = ForwardingFiles::OpenDirectoryIn(dir, name, sub);
+  return Track(error, sub, name);
+}
+
+DosError FaultyFiles::OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file,
+                             tui::platform::FileStatus& status) {
+  const DosError error = ForwardingFiles::OpenIn(dir, name, access, file, status);
+  return Track(error, file, name);
+}
+
+DosError FaultyFiles::FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) {
+  const DosError error = ForwardingFiles::FollowLink(dir, name, targetDir, targetName);
+  return Track(error, targetDir, targetName);
+}
+
+DosError FaultyFiles::OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) {
+  const DosError error = ForwardingFiles::OpenForRewrite(dir, name, file, created);
+  return Track(error, file, name);
+}
+
+DosError FaultyFiles::CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
+                                            std::string& temporaryName, bool& named) {
+  const DosError error = ForwardingFiles::CreateTemporaryBeside(dir, name, file, temporaryName, named);
+  return Track(error, file, temporaryName);
 }
 
 DosError FaultyFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
@@ -113,6 +149,14 @@ const std::vector<FailingCall> FailingCalls = {
     {FileOp::FindFirstEntry, {DosFileNotFound, DosPathNotFound}},
     {FileOp::Status, {DosFileNotFound, DosAccessDenied}},
     {FileOp::Open, {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {FileOp::OpenDirectory, {DosPathNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {FileOp::OpenDirectoryIn, {DosPathNotFound, DosAccessDenied}},
+    {FileOp::OpenIn, {DosFileNotFound, DosTooManyOpenFiles, DosAccessDenied}},
+    {FileOp::FollowLink, {DosFileNotFound, DosAccessDenied}},
+    {FileOp::StatusOf, {DosAccessDenied}},
+    {FileOp::StatusIn, {DosFileNotFound, DosAccessDenied}},
+    {FileOp::MayWrite, {DosAccessDenied}},
+    {FileOp::NextData, {DosDiskReadError}},
     {FileOp::Read, {DosDiskReadError}},
     {FileOp::CreateTemporaryBeside, {DosAccessDenied, DosTooManyOpenFiles}},
     {FileOp::Create, {DosAccessDenied, DosTooManyOpenFiles}},
@@ -127,6 +171,7 @@ const std::vector<FailingCall> FailingCalls = {
     {FileOp::Rename, {DosAccessDenied, DosDiskWriteError}},
     {FileOp::SyncDirectory, {DosDiskWriteError}},
     {FileOp::Delete, {DosAccessDenied}},
+    {FileOp::DeleteIn, {DosAccessDenied}},
     {FileOp::RemoveStaleTemporaries, {DosAccessDenied}},
 };
 

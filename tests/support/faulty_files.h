@@ -5,14 +5,16 @@
 // write; the open of a rewrite in place (OpenForRewrite) creates a missing file, and
 // a fault planted in Create hits it too. A Close fault closes the file and then
 // reports the error; a ShortWrite fault (any Error but DosOk) writes half of what is
-// asked and reports success, as a full disk does.
+// asked and reports success, as a full disk does. A call on a name in a directory
+// works on that name; a call on an open directory, on the directory's own name.
 //
 // Every call is noted in Log as its name (NameOf) and the name of its file, in the
-// order made ("Flush .TELIX.FON.a1B2c3", "Rename TELIX.FON"), and in Calls as the
-// place a fault could be planted in it.
+// order made ("Flush .TELIX.FON.dialshift-a1B2c3", "Rename TELIX.FON"), and in Calls
+// as the place a fault could be planted in it.
 #pragma once
 
 #include <compare>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,13 +54,21 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   std::vector<Fault> Faults;
   std::vector<std::string> Log;
   std::vector<FaultSite> Calls;
+  // Runs before each call, with the entry Log gets for it: another program's work
+  // at a chosen moment.
+  std::function<void(const std::string& entry)> OnCall;
 
   DosError Open(const std::string& path, Handle& handle) override;
   DosError Create(const std::string& path, Handle& handle) override;
   DosError Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) override;
   DosError Close(Handle handle) override;
-  DosError OpenForRewrite(const std::string& path, Handle& handle, bool& created) override;
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
+  DosError OpenDirectory(const std::string& path, Handle& dir) override;
+  DosError OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) override;
+  DosError OpenIn(Handle dir, const std::string& name, tui::platform::Access access, Handle& file,
+                  tui::platform::FileStatus& status) override;
+  DosError FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) override;
+  DosError OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) override;
+  DosError CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file, std::string& temporaryName,
                                  bool& named) override;
 
  private:
@@ -69,8 +79,9 @@ class FaultyFiles : public tui::platform::ForwardingFiles {
   std::map<Handle, std::string> paths_;  // the path each open file was opened by
 };
 
-// The errors each site can fail with, for the tables and the fuzzer that plant them.
-// LinkTarget and FullPath cannot fail.
+// The errors each operation can fail with, for the tables and the fuzzer that plant
+// them; ShortWrite is a write that moves half. DriveSize, FullPath and NameIn cannot
+// fail.
 struct FailingCall {
   FaultSite Site;
   std::vector<tui::platform::DosError> Errors;

@@ -9,6 +9,17 @@
 
 namespace tui::platform {
 
+namespace {
+
+// The handler was reset on entry and the signal is not held: once the clean-up is
+// done, the signal's default action ends the program.
+void OnStopSignal(int sig) {
+  RunStopCleanup();
+  raise(sig);
+}
+
+}  // namespace
+
 Batch::Batch(int argc, char** argv) : words_(ArgumentWords(argc, argv)) {
   // A write past the file-size limit comes back short, and the save reports it as
   // a full disk does (101), instead of the signal ending the program unreported.
@@ -38,6 +49,19 @@ void Batch::RunTimeError(int code, std::string_view report) {
   const std::string text = PrintableUtf8(report) + '\n';
   static_cast<void>(WriteStandardStream(OutputStream::Error, text));
   std::exit(code);
+}
+
+void Batch::GuardTemporaries() {
+  if (guarding_) return;
+  guarding_ = true;
+  struct sigaction action{};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old{};
+    if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
+  }
 }
 
 Files& Batch::FileServices() {

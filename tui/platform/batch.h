@@ -44,11 +44,15 @@ class Batch final : public Platform {
   [[noreturn]] void Exit(int code) override;
   [[noreturn]] void RunTimeError(int code, std::string_view report) override;
   Files& FileServices() override;
+  // A stop signal runs the stop clean-up in its handler and ends the program as the
+  // signal would (one the program was started with ignored stays ignored).
+  void GuardTemporaries() override;
 
  private:
   std::vector<std::string> words_;
   CellBuffer screen_;
   std::unique_ptr<Files> files_;
+  bool guarding_ = false;
 };
 
 }  // namespace tui::platform

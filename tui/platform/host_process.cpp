@@ -1,11 +1,48 @@
 #include "tui/platform/host_process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
 namespace tui::platform {
+
+namespace {
+
+// The standard streams the program was started without: state of the process
+// itself, set once at start.
+bool closedAtStart[3] = {false, false, false};
+
+// Set once by the kit, read by signal handlers.
+void (*volatile stopCleanup)() = nullptr;
+
+}  // namespace
+
+void SetStopCleanup(void (*cleanup)()) { stopCleanup = cleanup; }
+
+void RunStopCleanup() {
+  if (void (*cleanup)() = stopCleanup) cleanup();
+}
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+void GuardStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: /dev/null takes its place.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    closedAtStart[fd] = true;
+    if (null > STDERR_FILENO) close(null);  // not where it was meant to go: keep nothing open
+  }
+}
 
 std::vector<std::string> ArgumentWords(int argc, char** argv) {
   std::vector<std::string> words;
@@ -21,6 +58,7 @@ std::string CommandTailOf(const std::vector<std::string>& words) {
 
 bool WriteStandardStream(OutputStream stream, std::string_view text) {
   const int fd = stream == OutputStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+  if (closedAtStart[fd] && !text.empty()) return false;
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n > 0) {

@@ -2,6 +2,7 @@
 // started with, its standard output and standard error, and a steady clock.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,5 +21,32 @@ std::string CommandTailOf(const std::vector<std::string>& words);
 bool WriteStandardStream(OutputStream stream, std::string_view text);
 // Milliseconds of a clock that only goes forward, from some fixed moment.
 std::uint64_t SteadyMilliseconds();
+
+// Opens /dev/null on each of standard input, output and error that the program was
+// started with closed, so no file it opens later is handed descriptor 0, 1 or 2 (a
+// report or a listing would land in it). A stream closed at start stays closed for
+// WriteStandardStream: writing to it fails, as it did.
+void GuardStandardStreams();
+
+// What the program does on its way out after a stop signal (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT), before it ends: set by the kit, which removes the temporary files that
+// are live. A host may run it inside a signal handler: it makes async-signal-safe
+// calls only. Nothing is done until one is set.
+void SetStopCleanup(void (*cleanup)());
+void RunStopCleanup();
+
+// The stop signals held while it lives and as they were after: a step and the note
+// that it was made (a file created, and entered on the list of those to remove)
+// happen together, with no handler between them.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace tui::platform

@@ -92,6 +92,11 @@ class Platform {
 
   // --- Files and directories -----------------------------------------------
   virtual Files& FileServices() = 0;
+  // Temporary files that must not outlive the program are about to be made: from
+  // now on a stop signal ends the program only after RunStopCleanup (host_process.h)
+  // has removed them. Hosts that act on stop signals at their service points do so
+  // already.
+  virtual void GuardTemporaries() {}
 };
 
 // The platform in use. Chosen once: by the program's entry, or by a test.

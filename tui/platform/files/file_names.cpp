@@ -63,7 +63,7 @@ bool FitsMask(std::uint8_t attr, std::uint8_t mask) {
   return (attr & special & ~mask) == 0;
 }
 
-std::string TemporaryPrefix(const std::string& name) { return "." + name + "."; }
+std::string TemporaryPrefix(const std::string& name) { return "." + name + ".dialshift-"; }
 
 std::string TemporarySuffix(std::uint64_t bits) {
   std::string suffix;
@@ -72,6 +72,14 @@ std::string TemporarySuffix(std::uint64_t bits) {
     bits /= sizeof SuffixLetters - 1;
   }
   return suffix;
+}
+
+bool IsAnyTemporaryName(const std::string& name) {
+  const std::string marker = TemporaryPrefix("").substr(1);  // ".dialshift-"
+  const std::size_t tail = marker.size() + TemporarySuffixLength;
+  return name.size() > tail + 1 && name[0] == '.' &&
+         IsTemporaryName(name, name.substr(0, name.size() - TemporarySuffixLength)) &&
+         name.compare(name.size() - tail, marker.size(), marker) == 0;
 }
 
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {

@@ -52,35 +52,77 @@ DosError ForwardingFiles::Status(const std::string& path, FileStatus& status) {
   return inner_->Status(path, status);
 }
 
-std::string ForwardingFiles::LinkTarget(const std::string& path) {
-  static_cast<void>(Before({FileOp::LinkTarget, path}));
-  return inner_->LinkTarget(path);
+DosError ForwardingFiles::OpenDirectory(const std::string& path, Handle& dir) {
+  if (const DosError error = Before({FileOp::OpenDirectory, path}); error != DosOk) return error;
+  return inner_->OpenDirectory(path, dir);
 }
 
-DosError ForwardingFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                                bool& named) {
-  if (const DosError error = Before({FileOp::CreateTemporaryBeside, path}); error != DosOk) return error;
-  return inner_->CreateTemporaryBeside(path, handle, temporaryPath, named);
+DosError ForwardingFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) {
+  if (const DosError error = Before({FileOp::OpenDirectoryIn, name, dir}); error != DosOk) return error;
+  return inner_->OpenDirectoryIn(dir, name, sub);
 }
 
-DosError ForwardingFiles::Link(Handle handle, const std::string& temporaryPath) {
-  if (const DosError error = Before({FileOp::Link, temporaryPath, handle}); error != DosOk) return error;
-  return inner_->Link(handle, temporaryPath);
+std::string ForwardingFiles::NameIn(Handle dir, const std::string& name) {
+  static_cast<void>(Before({FileOp::NameIn, name, dir}));
+  return inner_->NameIn(dir, name);
 }
 
-DosError ForwardingFiles::RemoveStaleTemporaries(const std::string& path) {
-  if (const DosError error = Before({FileOp::RemoveStaleTemporaries, path}); error != DosOk) return error;
-  return inner_->RemoveStaleTemporaries(path);
+DosError ForwardingFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file,
+                                 FileStatus& status) {
+  if (const DosError error = Before({FileOp::OpenIn, name, dir}); error != DosOk) return error;
+  return inner_->OpenIn(dir, name, access, file, status);
 }
 
-DosError ForwardingFiles::KeepOwner(Handle handle, const std::string& of) {
-  if (const DosError error = Before({FileOp::KeepOwner, {}, handle}); error != DosOk) return error;
-  return inner_->KeepOwner(handle, of);
+DosError ForwardingFiles::FollowLink(Handle dir, const std::string& name, Handle& targetDir,
+                                     std::string& targetName) {
+  if (const DosError error = Before({FileOp::FollowLink, name, dir}); error != DosOk) return error;
+  return inner_->FollowLink(dir, name, targetDir, targetName);
 }
 
-DosError ForwardingFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
-  if (const DosError error = Before({FileOp::OpenForRewrite, path}); error != DosOk) return error;
-  return inner_->OpenForRewrite(path, handle, created);
+DosError ForwardingFiles::StatusOf(Handle handle, FileStatus& status) {
+  if (const DosError error = Before({FileOp::StatusOf, {}, handle}); error != DosOk) return error;
+  return inner_->StatusOf(handle, status);
+}
+
+DosError ForwardingFiles::StatusIn(Handle dir, const std::string& name, FileStatus& status) {
+  if (const DosError error = Before({FileOp::StatusIn, name, dir}); error != DosOk) return error;
+  return inner_->StatusIn(dir, name, status);
+}
+
+DosError ForwardingFiles::MayWrite(Handle dir, const std::string& name) {
+  if (const DosError error = Before({FileOp::MayWrite, name, dir}); error != DosOk) return error;
+  return inner_->MayWrite(dir, name);
+}
+
+DosError ForwardingFiles::DeleteIn(Handle dir, const std::string& name) {
+  if (const DosError error = Before({FileOp::DeleteIn, name, dir}); error != DosOk) return error;
+  return inner_->DeleteIn(dir, name);
+}
+
+DosError ForwardingFiles::CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
+                                                std::string& temporaryName, bool& named) {
+  if (const DosError error = Before({FileOp::CreateTemporaryBeside, name, dir}); error != DosOk) return error;
+  return inner_->CreateTemporaryBeside(dir, name, file, temporaryName, named);
+}
+
+DosError ForwardingFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
+  if (const DosError error = Before({FileOp::Link, temporaryName, file}); error != DosOk) return error;
+  return inner_->Link(file, dir, temporaryName);
+}
+
+DosError ForwardingFiles::RemoveStaleTemporaries(Handle dir, const std::string& name) {
+  if (const DosError error = Before({FileOp::RemoveStaleTemporaries, name, dir}); error != DosOk) return error;
+  return inner_->RemoveStaleTemporaries(dir, name);
+}
+
+DosError ForwardingFiles::KeepOwner(Handle file, const FileStatus& of) {
+  if (const DosError error = Before({FileOp::KeepOwner, {}, file}); error != DosOk) return error;
+  return inner_->KeepOwner(file, of);
+}
+
+DosError ForwardingFiles::OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) {
+  if (const DosError error = Before({FileOp::OpenForRewrite, name, dir}); error != DosOk) return error;
+  return inner_->OpenForRewrite(dir, name, file, created);
 }
 
 DosError ForwardingFiles::Seek(Handle handle, std::uint64_t offset) {
@@ -98,14 +140,19 @@ DosError ForwardingFiles::Flush(Handle handle) {
   return inner_->Flush(handle);
 }
 
-DosError ForwardingFiles::Rename(const std::string& from, const std::string& to) {
-  if (const DosError error = Before({FileOp::Rename, to}); error != DosOk) return error;
-  return inner_->Rename(from, to);
+DosError ForwardingFiles::Rename(Handle dir, const std::string& from, const std::string& to) {
+  if (const DosError error = Before({FileOp::Rename, to, dir}); error != DosOk) return error;
+  return inner_->Rename(dir, from, to);
 }
 
-DosError ForwardingFiles::SyncDirectory(const std::string& path) {
-  if (const DosError error = Before({FileOp::SyncDirectory, path}); error != DosOk) return error;
-  return inner_->SyncDirectory(path);
+DosError ForwardingFiles::SyncDirectory(Handle dir) {
+  if (const DosError error = Before({FileOp::SyncDirectory, {}, dir}); error != DosOk) return error;
+  return inner_->SyncDirectory(dir);
+}
+
+DosError ForwardingFiles::NextData(Handle file, std::uint64_t from, std::uint64_t& start, std::uint64_t& end) {
+  if (const DosError error = Before({FileOp::NextData, {}, file}); error != DosOk) return error;
+  return inner_->NextData(file, from, start, end);
 }
 
 }  // namespace tui::platform

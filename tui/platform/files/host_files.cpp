@@ -1,111 +1,30 @@
 #include "tui/platform/files/host_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "tui/platform/files/file_names.h"
+#include "tui/platform/files/host_paths.h"
+#include "tui/platform/files/host_temporaries.h"
 
 namespace tui::platform {
 
 namespace {
 
-// The directory part to hand to opendir: "." for a bare name.
-std::string ListedDir(const std::string& dirPart) { return dirPart.empty() ? "." : dirPart; }
-
-// The entries of a directory in byte order, so "the first" is the same on every run.
-// False when the directory cannot be read.
-bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
-  DIR* stream = opendir(ListedDir(dir).c_str());
-  if (stream == nullptr) return false;
-  while (const dirent* entry = readdir(stream)) names.emplace_back(entry->d_name);
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return true;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st{};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// False when no entry of Dir can equal Name ignoring case: a name of few letters is
-// looked up in each of its other case forms, which costs less than reading the
-// directory (a switch such as "/NS" is looked up so, and "/" may be large). A name
-// with more letters is assumed to have a match.
-bool MayMatchInOtherCase(const std::string& dir, const std::string& name) {
-  constexpr std::size_t MostLettersTried = 4;
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
-  }
-  if (letters.size() > MostLettersTried) return true;
-  std::string form = name;
-  for (unsigned mask = 1; mask < (1u << letters.size()); ++mask) {
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-      const char c = name[letters[k]];
-      form[letters[k]] = (mask >> k) & 1u ? static_cast<char>(c ^ 0x20) : c;  // 0x20: the other case
-    }
-    if (Exists(dir + form)) return true;
-  }
-  return false;
-}
-
-// The path with its last name as the directory stores it: the exact name when it
-// exists, else the first entry equal ignoring case, else the path unchanged.
-// AsTyped tells that the exact name was found, so the caller need not look again.
-std::string Resolve(const std::string& path, bool& asTyped) {
-  const PathParts parts = SplitPath(path);
-  const std::string name = parts.Name + parts.Ext;
-  asTyped = !name.empty() && Exists(path);
-  if (name.empty() || asTyped) return path;
-  if (!MayMatchInOtherCase(parts.Dir, name)) return path;
-  std::vector<std::string> names;
-  if (!ListDirectory(parts.Dir, names)) return path;
-  for (const auto& candidate : names) {
-    if (EqualIgnoringCase(candidate, name)) return parts.Dir + candidate;
-  }
-  return path;
-}
-
-std::string Resolve(const std::string& path) {
-  bool asTyped = false;
-  return Resolve(path, asTyped);
-}
-
-// Where a symbolic link leads: a directory file kept behind a link is replaced
-// there, so the link stays.
-std::string ThroughLink(const std::string& path) {
-  struct stat st{};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-  return real ? std::string(real.get()) : path;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The DOS error number for a failed call on Path.
-DosError DosErrorOf(int error, const std::string& path) {
+// The DOS error number for a failed call (Error is the errno it set). A missing name
+// in a directory that exists is 2; where the directory is missing too, 3.
+DosError DosErrorOf(int error, bool directoryExists = true) {
   switch (error) {
     case ENOENT:
-      // DOS tells a missing file in an existing directory from a missing directory.
-      return IsDirectory(ListedDir(SplitPath(path).Dir)) ? DosFileNotFound : DosPathNotFound;
+      return directoryExists ? DosFileNotFound : DosPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -127,57 +46,78 @@ DosError DosErrorOf(int error, const std::string& path) {
   }
 }
 
-std::uint8_t AttributesOf(const std::string& path, const std::string& name) {
+DosError DosErrorAt(int error, const PathPlace& place) {
+  return DosErrorOf(error, error != ENOENT || place.DirectoryExists());
+}
+
+FileStatus StatusFrom(const struct stat& st) {
+  FileStatus status;
+  status.Regular = S_ISREG(st.st_mode);
+  status.Device = st.st_dev;
+  status.Inode = st.st_ino;
+  status.Size = static_cast<std::uint64_t>(st.st_size);
+  status.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  status.ChangedNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  status.Owner = st.st_uid;
+  status.Group = st.st_gid;
+  status.Mode = st.st_mode & 07777;
+  status.Links = static_cast<std::uint32_t>(st.st_nlink);
+  return status;
+}
+
+std::uint8_t AttributesOf(const PathPlace& place) {
   std::uint8_t attr = 0;
   struct stat st{};
   // A link counts as what it points at; a dangling one is neither file nor directory.
-  if (stat(path.c_str(), &st) != 0) {
+  if (fstatat(place.Dir(), place.Arg().c_str(), &st, 0) != 0) {
     attr |= AttrSystem;
   } else if (S_ISDIR(st.st_mode)) {
     attr |= AttrDirectory;
   } else if (!S_ISREG(st.st_mode)) {
     attr |= AttrSystem;
   }
-  if (!name.empty() && name[0] == '.') attr |= AttrHidden;
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) attr |= AttrReadOnly;
+  if (!place.Name().empty() && place.Name()[0] == '.') attr |= AttrHidden;
+  if (faccessat(place.Dir(), place.Arg().c_str(), W_OK, AT_EACCESS) != 0) attr |= AttrReadOnly;
   return attr;
 }
 
-// Opens an ordinary file without blocking on a FIFO or device, then restores
-// blocking mode. Anything else is refused with "access denied".
-DosError OpenRegular(const std::string& path, int flags, int& fd) {
+// Opens the ordinary file Name in Dir without blocking on a FIFO (O_NONBLOCK makes
+// no difference to an ordinary file's reads and writes); anything else is refused
+// with "access denied". Error is errno of the call that failed; St the file's status.
+int OpenRegular(int dir, const std::string& name, int flags, int& error, struct stat& st) {
+  Descriptor fd(AboveStandardStreams(openat(dir, name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666)));
+  if (!fd) {
+    error = errno;
+    return -1;
+  }
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = EACCES;
+    return -1;
+  }
+  return fd.Release();
+}
+
+int OpenRegular(int dir, const std::string& name, int flags, int& error) {
   struct stat st{};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return DosAccessDenied;
-  fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return DosErrorOf(errno, path);
-  // Checked again on the open file: the entry may have changed since the stat.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    fd = -1;
-    return DosAccessDenied;
-  }
-  // Blocking again: F_SETFL takes only the status flags (O_APPEND among them) from
-  // Flags and keeps the rest, so the file's flags are those of the open without
-  // O_NONBLOCK, and no F_GETFL is needed to learn them.
-  fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return DosOk;
+  return OpenRegular(dir, name, flags, error, st);
 }
 
-
-// Six letters or digits that no one can guess.
-std::string RandomSuffix() {
-  std::uint64_t bits = 0;
-  if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
-    // No random source: the time and the process still make a name unlikely to be taken.
-    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           (static_cast<std::uint64_t>(getpid()) << 40);
+// As OpenRegular, but a path that names a device is refused before the open, where
+// opening it could have an effect (a link may lead anywhere).
+int OpenRegularPath(const PathPlace& place, int flags, int& error) {
+  struct stat st{};
+  if (fstatat(place.Dir(), place.Arg().c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
+    error = EACCES;
+    return -1;
   }
-  return TemporarySuffix(bits);
+  return OpenRegular(place.Dir(), place.Arg(), flags, error);
 }
 
-// A nameless file can be given a name only through /proc/self/fd (linkat with
-// AT_EMPTY_PATH needs a privilege).
-bool CanLinkByDescriptor() { return access("/proc/self/fd", X_OK) == 0; }
+void RemoveInSignal(Files::Handle dir, const char* name) {
+  const int saved = errno;
+  unlinkat(dir, name, 0);
+  errno = saved;
+}
 
 }  // namespace
 
@@ -185,24 +125,33 @@ HostFiles::~HostFiles() {
   for (const Handle handle : open_) close(handle);
 }
 
-DosError HostFiles::Adopt(int fd, Handle& handle) {
+Files::Handle HostFiles::Adopt(int fd) {
   open_.insert(fd);
-  handle = fd;
-  return DosOk;
+  return fd;
 }
 
 DosError HostFiles::Open(const std::string& path, Handle& handle) {
   handle = NoHandle;
-  int fd = -1;
-  const DosError error = OpenRegular(Resolve(path), O_RDWR, fd);
-  return error != DosOk ? error : Adopt(fd, handle);
+  PathPlace place;
+  if (!place.Find(path)) return DosErrorOf(errno);
+  place.Resolve();
+  int error = 0;
+  const int fd = OpenRegularPath(place, O_RDWR, error);
+  if (fd < 0) return DosErrorAt(error, place);
+  handle = Adopt(fd);
+  return DosOk;
 }
 
 DosError HostFiles::Create(const std::string& path, Handle& handle) {
   handle = NoHandle;
-  int fd = -1;
-  const DosError error = OpenRegular(Resolve(path), O_RDWR | O_CREAT | O_TRUNC, fd);
-  return error != DosOk ? error : Adopt(fd, handle);
+  PathPlace place;
+  if (!place.Find(path)) return DosErrorOf(errno);
+  place.Resolve();
+  int error = 0;
+  const int fd = OpenRegularPath(place, O_RDWR | O_CREAT | O_TRUNC, error);
+  if (fd < 0) return DosErrorAt(error, place);
+  handle = Adopt(fd);
+  return DosOk;
 }
 
 DosError HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
@@ -213,8 +162,9 @@ DosError HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::si
     const ssize_t got = read(handle, bytes + moved, count - moved);
     if (got == 0) break;
     if (got < 0) {
-      if (errno == EINTR) continue;
-      return moved > 0 ? DosOk : (errno == EBADF ? DosInvalidHandle : DosDiskReadError);
+      const int error = errno;
+      if (error == EINTR) continue;
+      return moved > 0 ? DosOk : (error == EBADF ? DosInvalidHandle : DosDiskReadError);
     }
     moved += static_cast<std::size_t>(got);
   }
@@ -231,10 +181,11 @@ DosError HostFiles::Write(Handle handle, const void* buffer, std::size_t count, 
       moved += static_cast<std::size_t>(put);
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
+    const int error = put < 0 ? errno : 0;
+    if (error == EINTR) continue;
     // A full disk or the size limit: the short count is the answer, as on DOS.
-    if (put == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) return DosOk;
-    return errno == EBADF ? DosInvalidHandle : DosDiskWriteError;
+    if (put == 0 || error == ENOSPC || error == EFBIG || error == EDQUOT) return DosOk;
+    return error == EBADF ? DosInvalidHandle : DosDiskWriteError;
   }
   return DosOk;
 }
@@ -242,38 +193,47 @@ DosError HostFiles::Write(Handle handle, const void* buffer, std::size_t count, 
 DosError HostFiles::Close(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
   open_.erase(handle);
+  dirs_.erase(handle);
   nameless_.erase(handle);
   // The descriptor is gone even when close reports an error; EINTR is not retried.
-  if (close(handle) != 0 && errno != EINTR) return DosErrorOf(errno, {});
+  if (close(handle) != 0) {
+    const int error = errno;
+    if (error != EINTR) return DosErrorOf(error);
+  }
   return DosOk;
 }
 
 DosError HostFiles::Delete(const std::string& path) {
-  const std::string actual = Resolve(path);
+  PathPlace place;
+  if (!place.Find(path)) return DosErrorOf(errno);
+  place.Resolve();
   struct stat st{};
-  if (lstat(actual.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
-  if (unlink(actual.c_str()) != 0) return DosErrorOf(errno, actual);
+  if (fstatat(place.Dir(), place.Arg().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+    return DosAccessDenied;
+  if (unlinkat(place.Dir(), place.Arg().c_str(), 0) != 0) return DosErrorAt(errno, place);
   return DosOk;
 }
 
 DosError HostFiles::FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) {
-  const PathParts parts = SplitPath(pattern);
-  const std::string name = parts.Name + parts.Ext;
+  PathPlace place;
+  if (!place.Find(pattern)) return DosErrorOf(errno);
+  const std::string name = place.Name();
   if (name.empty()) return DosFileNotFound;
   if (!HasWildcard(name)) {
-    bool asTyped = false;
-    const std::string actual = Resolve(pattern, asTyped);
-    if (!asTyped && !Exists(actual)) return DosErrorOf(ENOENT, actual);
-    const std::uint8_t attr = AttributesOf(actual, SplitPath(actual).Name + SplitPath(actual).Ext);
+    struct stat st{};
+    if (!place.Resolve() && fstatat(place.Dir(), place.Arg().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return DosErrorAt(errno, place);
+    const std::uint8_t attr = AttributesOf(place);
     if (!FitsMask(attr, mask)) return DosFileNotFound;
-    found = DirEntry{attr, actual.substr(parts.Dir.size())};
+    found = DirEntry{attr, place.Name()};
     return DosOk;
   }
   std::vector<std::string> names;
-  if (!ListDirectory(parts.Dir, names)) return DosPathNotFound;
+  if (!place.List(names)) return DosPathNotFound;
   for (const auto& candidate : names) {
     if (!MatchesWildcard(name, candidate)) continue;
-    const std::uint8_t attr = AttributesOf(parts.Dir + candidate, candidate);
+    PathPlace entry = place.WithName(candidate);
+    const std::uint8_t attr = AttributesOf(entry);
     if (!FitsMask(attr, mask)) continue;
     found = DirEntry{attr, candidate};
     return DosOk;
@@ -293,132 +253,192 @@ std::string HostFiles::FullPath(const std::string& name) {
 }
 
 DosError HostFiles::Status(const std::string& path, FileStatus& status) {
-  const std::string actual = Resolve(path);
+  PathPlace place;
+  if (!place.Find(path)) return DosErrorOf(errno);
+  place.Resolve();
   struct stat st{};
-  if (lstat(actual.c_str(), &st) != 0) return DosErrorOf(errno, actual);
+  if (fstatat(place.Dir(), place.Arg().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorAt(errno, place);
   status = FileStatus{};
-  status.Linked = S_ISLNK(st.st_mode);
-  if (status.Linked && stat(actual.c_str(), &st) != 0) return DosOk;
-  status.Size = static_cast<std::uint64_t>(st.st_size);
-  status.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  status.Owner = st.st_uid;
-  status.Group = st.st_gid;
-  status.Mode = st.st_mode & 07777;
-  status.Links = static_cast<std::uint32_t>(st.st_nlink);
+  if (!S_ISLNK(st.st_mode)) {
+    status = StatusFrom(st);
+    return DosOk;
+  }
+  status.Linked = true;
+  if (fstatat(place.Dir(), place.Arg().c_str(), &st, 0) != 0) return DosOk;
+  status = StatusFrom(st);
+  status.Linked = true;
   return DosOk;
 }
 
-std::string HostFiles::LinkTarget(const std::string& path) { return ThroughLink(Resolve(path)); }
+// --- A directory held open --------------------------------------------------------
 
-DosError HostFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                          bool& named) {
-  handle = NoHandle;
-  const PathParts parts = SplitPath(Resolve(path));
-  // A hidden name, so the half-written file never passes for the real one.
-  const std::string prefix = parts.Dir + TemporaryPrefix(parts.Name + parts.Ext);
-  const bool nameless = names_ == TemporaryNames::NamelessWherePossible && CanLinkByDescriptor();
+DosError HostFiles::OpenDirectory(const std::string& path, Handle& dir) {
+  dir = NoHandle;
+  const int fd = OpenDirectoryPath(AT_FDCWD, path);
+  if (fd < 0) return DosErrorOf(errno, false);  // a missing directory is a missing path
+  dir = Adopt(fd);
+  dirs_.insert(fd);
+  return DosOk;
+}
+
+DosError HostFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) {
+  sub = NoHandle;
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  const int fd = AboveStandardStreams(openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd < 0) return DosErrorOf(errno);
+  sub = Adopt(fd);
+  dirs_.insert(fd);
+  return DosOk;
+}
+
+std::string HostFiles::NameIn(Handle dir, const std::string& name) {
+  if (!OwnsDirectory(dir)) return name;
+  PathPlace place(dir, name);
+  place.Resolve();
+  return place.Name();
+}
+
+DosError HostFiles::OpenIn(Handle dir, const std::string& name, Access access, Handle& file, FileStatus& status) {
+  file = NoHandle;
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  int error = 0;
+  struct stat st{};
+  const int fd = OpenRegular(dir, name, (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_NOFOLLOW, error, st);
+  if (fd < 0) return DosErrorOf(error);
+  file = Adopt(fd);
+  status = StatusFrom(st);
+  return DosOk;
+}
+
+DosError HostFiles::FollowLink(Handle dir, const std::string& name, Handle& targetDir, std::string& targetName) {
+  targetDir = NoHandle;
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
   int fd = -1;
-  if (nameless) fd = open(ListedDir(parts.Dir).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  named = fd < 0;
-  std::string name;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = prefix + RandomSuffix();
-    if (!named) {
-      if (!Exists(name)) break;
-      continue;
-    }
-    fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
-  if (fd < 0) return DosErrorOf(errno, path);
-  // Held until the file is closed: a save that lives keeps its file from the
-  // clean-up of the next one.
-  flock(fd, LOCK_EX | LOCK_NB);
-  temporaryPath = name;
-  if (!named) nameless_.insert(fd);
-  return Adopt(fd, handle);
-}
-
-DosError HostFiles::Link(Handle handle, const std::string& temporaryPath) {
-  if (!Owns(handle)) return DosInvalidHandle;
-  if (nameless_.count(handle) == 0) return DosOk;
-  const std::string self = "/proc/self/fd/" + std::to_string(handle);
-  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporaryPath.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    return DosErrorOf(errno, temporaryPath);
-  nameless_.erase(handle);
+  int error = 0;
+  if (!ResolveLink(dir, name, fd, targetName, error)) return DosErrorOf(error);
+  targetDir = Adopt(fd);
+  dirs_.insert(fd);
   return DosOk;
 }
 
-DosError HostFiles::RemoveStaleTemporaries(const std::string& path) {
-  const PathParts parts = SplitPath(Resolve(path));
-  const std::string prefix = TemporaryPrefix(parts.Name + parts.Ext);
-  std::vector<std::string> names;
-  if (!ListDirectory(parts.Dir, names)) return DosOk;
-  DosError first = DosOk;
-  for (const std::string& name : names) {
-    if (!IsTemporaryName(name, prefix)) continue;
-    const std::string full = parts.Dir + name;
-    const int fd = open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;  // not ours to judge
-    struct stat held{}, listed{};
-    // Unlocked, it belongs to no running save; the name must still be that file.
-    const bool stale = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                       lstat(full.c_str(), &listed) == 0 && listed.st_ino == held.st_ino &&
-                       listed.st_dev == held.st_dev;
-    if (stale && unlink(full.c_str()) != 0 && first == DosOk) first = DosErrorOf(errno, full);
-    close(fd);
-  }
-  return first;
+DosError HostFiles::StatusOf(Handle handle, FileStatus& status) {
+  if (!Owns(handle)) return DosInvalidHandle;
+  struct stat st{};
+  if (fstat(handle, &st) != 0) return DosErrorOf(errno);
+  status = StatusFrom(st);
+  return DosOk;
 }
 
-DosError HostFiles::KeepOwner(Handle handle, const std::string& of) {
-  if (!Owns(handle)) return DosInvalidHandle;
-  const std::string source = Resolve(of);
-  struct stat wanted{}, mine{};
-  if (stat(source.c_str(), &wanted) != 0) return DosErrorOf(errno, source);
-  if (fstat(handle, &mine) != 0) return DosErrorOf(errno, {});
+DosError HostFiles::StatusIn(Handle dir, const std::string& name, FileStatus& status) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  struct stat st{};
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return DosErrorOf(errno);
+  status = StatusFrom(st);
+  status.Linked = S_ISLNK(st.st_mode);
+  return DosOk;
+}
+
+DosError HostFiles::MayWrite(Handle dir, const std::string& name) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return DosErrorOf(errno);
+  return DosOk;
+}
+
+DosError HostFiles::DeleteIn(Handle dir, const std::string& name) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  if (unlinkat(dir, name.c_str(), 0) != 0) return DosErrorOf(errno);
+  return DosOk;
+}
+
+// --- For a save ---------------------------------------------------------------------
+
+DosError HostFiles::CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
+                                          std::string& temporaryName, bool& named) {
+  file = NoHandle;
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  const bool tryNameless = names_ == TemporaryNames::NamelessWherePossible;
+  int fd = -1;
+  int error = 0;
+  if (!CreateLockedTemporary(dir, TemporaryPrefix(name), tryNameless, fd, temporaryName, named, error))
+    return DosErrorOf(error);
+  file = Adopt(fd);
+  if (!named) nameless_.insert(fd);
+  return DosOk;
+}
+
+DosError HostFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
+  if (!Owns(file) || !OwnsDirectory(dir)) return DosInvalidHandle;
+  if (nameless_.count(file) == 0) return DosOk;
+  int error = 0;
+  if (!LinkNameless(file, dir, temporaryName, error)) return DosErrorOf(error);
+  nameless_.erase(file);
+  return DosOk;
+}
+
+DosError HostFiles::RemoveStaleTemporaries(Handle dir, const std::string& name) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  const int error = RemoveStale(dir, name.empty() ? "" : TemporaryPrefix(name));
+  return error == 0 ? DosOk : DosErrorOf(error);
+}
+
+DosError HostFiles::KeepOwner(Handle file, const FileStatus& of) {
+  if (!Owns(file)) return DosInvalidHandle;
+  struct stat mine{};
+  if (fstat(file, &mine) != 0) return DosErrorOf(errno);
+  uid_t owner = mine.st_uid;
+  gid_t group = mine.st_gid;
   DosError error = DosOk;
-  if ((wanted.st_uid != mine.st_uid || wanted.st_gid != mine.st_gid) &&
-      fchown(handle, wanted.st_uid, wanted.st_gid) != 0) {
-    error = DosErrorOf(errno, {});
-    // The group alone may be allowed (a member of it saving another's file); where
-    // it is not either, the file keeps the saving user's group. Access is denied
-    // either way.
-    if (wanted.st_gid != mine.st_gid && fchown(handle, static_cast<uid_t>(-1), wanted.st_gid) != 0)
-      error = DosErrorOf(errno, {});
+  if (of.Owner != owner || of.Group != group) {
+    if (fchown(file, of.Owner, of.Group) == 0) {
+      owner = of.Owner;
+      group = of.Group;
+    } else {
+      error = DosErrorOf(errno);
+      // The group alone may be allowed (a member of it saving another's file); where
+      // it is not either, the file keeps the saving user's group. Access is denied
+      // either way.
+      if (of.Group != group) {
+        if (fchown(file, static_cast<uid_t>(-1), of.Group) == 0) group = of.Group;
+        else error = DosErrorOf(errno);
+      }
+    }
   }
-  // After the owner: a change of owner clears the set-id bits.
-  if (fchmod(handle, wanted.st_mode & 07777) != 0) return DosErrorOf(errno, {});
+  // After the owner (a change of owner clears the set-id bits), and before a byte is
+  // written: a copy of another's file never carries a set-id bit for this user.
+  mode_t mode = of.Mode & 07777;
+  if (owner != of.Owner) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX);
+  if (group != of.Group) mode &= ~static_cast<mode_t>(S_ISGID);
+  if (fchmod(file, mode) != 0) return DosErrorOf(errno);
   return error;
 }
 
-DosError HostFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
-  handle = NoHandle;
+DosError HostFiles::OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) {
+  file = NoHandle;
   created = false;
-  const std::string actual = Resolve(path);
-  struct stat st{};
-  if (lstat(actual.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return DosAccessDenied;
-  int fd = -1;
-  DosError error = OpenRegular(actual, O_RDWR | O_NOFOLLOW, fd);
-  if (error == DosFileNotFound) {
-    error = OpenRegular(actual, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
-    created = error == DosOk;
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  int error = 0;
+  int fd = OpenRegular(dir, name, O_RDWR | O_NOFOLLOW, error);
+  if (fd < 0 && error == ENOENT) {
+    fd = OpenRegular(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, error);
+    created = fd >= 0;
   }
-  // A link put there since the look above is refused all the same.
-  if (error == DosPathNotFound && errno == ELOOP) return DosAccessDenied;
-  return error != DosOk ? error : Adopt(fd, handle);
+  // A link is refused, never written through.
+  if (fd < 0) return error == ELOOP ? DosAccessDenied : DosErrorOf(error);
+  file = Adopt(fd);
+  return DosOk;
 }
 
 DosError HostFiles::Seek(Handle handle, std::uint64_t offset) {
   if (!Owns(handle)) return DosInvalidHandle;
-  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return DosErrorOf(errno, {});
+  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return DosErrorOf(errno);
   return DosOk;
 }
 
 DosError HostFiles::SetSize(Handle handle, std::uint64_t size) {
   if (!Owns(handle)) return DosInvalidHandle;
   while (ftruncate(handle, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return DosErrorOf(errno, {});
+    const int error = errno;
+    if (error != EINTR) return DosErrorOf(error);
   }
   return DosOk;
 }
@@ -426,27 +446,49 @@ DosError HostFiles::SetSize(Handle handle, std::uint64_t size) {
 DosError HostFiles::Flush(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
   // A file system that cannot sync (EINVAL) has nothing more to write through.
-  if (fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosErrorOf(errno, {});
+  if (fsync(handle) != 0) {
+    const int error = errno;
+    if (error != EINVAL && error != EROFS) return DosErrorOf(error);
+  }
   return DosOk;
 }
 
-DosError HostFiles::Rename(const std::string& from, const std::string& to) {
-  // The target keeps the name it already has on disk, whatever its case.
-  const std::string source = Resolve(from);
-  const std::string target = Resolve(to);
-  if (rename(source.c_str(), target.c_str()) != 0) return DosErrorOf(errno, source);
+DosError HostFiles::Rename(Handle dir, const std::string& from, const std::string& to) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  if (renameat(dir, from.c_str(), dir, to.c_str()) != 0) return DosErrorOf(errno);
   return DosOk;
 }
 
-DosError HostFiles::SyncDirectory(const std::string& path) {
-  const std::string dir = ListedDir(SplitPath(Resolve(path)).Dir);
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, path);
-  DosError error = DosOk;
-  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = DosErrorOf(errno, {});
-  close(fd);
-  return error;
+DosError HostFiles::SyncDirectory(Handle dir) {
+  if (!OwnsDirectory(dir)) return DosInvalidHandle;
+  if (fsync(dir) != 0) {
+    const int error = errno;
+    if (error != EINVAL && error != EROFS) return DosErrorOf(error);
+  }
+  return DosOk;
 }
+
+DosError HostFiles::NextData(Handle file, std::uint64_t from, std::uint64_t& start, std::uint64_t& end) {
+  if (!Owns(file)) return DosInvalidHandle;
+  constexpr std::uint64_t Beyond = std::numeric_limits<std::uint64_t>::max();
+  start = end = Beyond;
+  const off_t data = lseek(file, static_cast<off_t>(from), SEEK_DATA);
+  if (data < 0) {
+    const int error = errno;
+    if (error == ENXIO) return DosOk;  // only a hole follows, or nothing
+    if (error != EINVAL) return DosErrorOf(error);
+    start = from;  // holes unknown here: all of it is data
+    return DosOk;
+  }
+  const off_t hole = lseek(file, data, SEEK_HOLE);
+  start = static_cast<std::uint64_t>(data);
+  if (hole >= 0) end = static_cast<std::uint64_t>(hole);
+  return DosOk;
+}
+
+std::uint32_t HostFiles::UserId() { return geteuid(); }
+
+Files::SignalSafeRemover HostFiles::RemoverForSignals() { return RemoveInSignal; }
 
 std::unique_ptr<Files> MakeHostFiles() { return std::make_unique<HostFiles>(); }
 

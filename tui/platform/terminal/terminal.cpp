@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "tui/platform/cp437.h"
@@ -69,34 +68,6 @@ class Terminal::NotingFiles final : public ForwardingFiles {
  public:
   NotingFiles(std::unique_ptr<Files> inner, WaitRules& rules) : ForwardingFiles(std::move(inner)), rules_(rules) {}
 
-  DosError Delete(const std::string& path) override {
-    temporaries_.erase(path);
-    return ForwardingFiles::Delete(path);
-  }
-  DosError CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                 bool& named) override {
-    const DosError error = ForwardingFiles::CreateTemporaryBeside(path, handle, temporaryPath, named);
-    if (error == DosOk && named) temporaries_.insert(temporaryPath);
-    return error;
-  }
-  DosError Link(Handle handle, const std::string& temporaryPath) override {
-    const DosError error = ForwardingFiles::Link(handle, temporaryPath);
-    if (error == DosOk) temporaries_.insert(temporaryPath);
-    return error;
-  }
-  DosError Rename(const std::string& from, const std::string& to) override {
-    const DosError error = ForwardingFiles::Rename(from, to);
-    if (error == DosOk) temporaries_.erase(from);
-    return error;
-  }
-
-  // A stop signal ends the program between two file operations: a half-written
-  // temporary file must not stay behind beside the directory.
-  void RemoveTemporaries() {
-    for (const auto& path : temporaries_) unlink(path.c_str());
-    temporaries_.clear();
-  }
-
  private:
   DosError Before(const FileCall&) override {
     rules_.OtherCall();
@@ -104,7 +75,6 @@ class Terminal::NotingFiles final : public ForwardingFiles {
   }
 
   WaitRules& rules_;
-  std::set<std::string> temporaries_;  // named beside a file, not yet renamed or deleted
 };
 
 std::unique_ptr<Terminal> Terminal::Open(int argc, char** argv) {
@@ -278,7 +248,8 @@ void Terminal::TakeCursorReport(const InputEvent& report) {
 void Terminal::ActOnSignals() {
   DrainWakePipe();
   if (const int sig = StopSignal(); sig != 0) {
-    if (files_) files_->RemoveTemporaries();
+    // Between two file operations: no half-written temporary file stays behind.
+    RunStopCleanup();
     Restore();
     std::exit(128 + sig);
   }

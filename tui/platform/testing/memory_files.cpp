@@ -34,7 +34,7 @@ void MemoryFiles::Put(const std::string& path, std::string_view bytes) {
   auto& file = files_[Resolve(path)];
   if (!file) file = std::make_shared<File>();
   file->Bytes.assign(bytes.begin(), bytes.end());
-  file->ModifiedNs = clock_++;
+  Touch(*file);
 }
 
 std::optional<std::string> MemoryFiles::Get(const std::string& path) const {
@@ -81,10 +81,31 @@ MemoryFiles::OpenFile* MemoryFiles::Find(Handle handle) {
   return found == open_.end() ? nullptr : &found->second;
 }
 
+const std::string* MemoryFiles::DirectoryOf(Handle dir) const {
+  const auto found = open_.find(dir);
+  return found == open_.end() || found->second.Data ? nullptr : &found->second.Dir;
+}
+
 DosError MemoryFiles::Adopt(std::shared_ptr<File> file, bool nameless, Handle& handle) {
   handle = next_++;
-  open_[handle] = OpenFile{std::move(file), 0, nameless};
+  open_[handle] = OpenFile{std::move(file), {}, 0, nameless};
   return DosOk;
+}
+
+FileStatus MemoryFiles::StatusOfFile(const std::shared_ptr<File>& file) const {
+  FileStatus status;
+  status.Regular = true;
+  status.Device = 1;
+  status.Inode = reinterpret_cast<std::uintptr_t>(file.get());
+  status.Size = file->Bytes.size();
+  status.ModifiedNs = file->ModifiedNs;
+  status.ChangedNs = file->ChangedNs;
+  status.Owner = file->Owner;
+  status.Group = file->Group;
+  status.Mode = file->Mode;
+  status.Links = static_cast<std::uint32_t>(
+      std::count_if(files_.begin(), files_.end(), [&file](const auto& entry) { return entry.second == file; }));
+  return status;
 }
 
 bool MemoryFiles::Held(const std::shared_ptr<File>& file) const {
@@ -100,16 +121,21 @@ DosError MemoryFiles::Open(const std::string& path, Handle& handle) {
 }
 
 DosError MemoryFiles::Create(const std::string& path, Handle& handle) {
-  bool created = false;
-  DosError error = OpenForRewrite(path, handle, created);
-  if (error == DosOk) error = SetSize(handle, 0);
-  return error;
+  handle = NoHandle;
+  const std::string actual = Resolve(path);
+  if (dirs_.count(actual + "/") != 0) return DosAccessDenied;
+  if (!DirectoryExists(SplitPath(actual).Dir)) return DosPathNotFound;
+  auto& file = files_[actual];
+  if (!file) file = std::make_shared<File>();
+  file->Bytes.clear();
+  Touch(*file);
+  return Adopt(file, false, handle);
 }
 
 DosError MemoryFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
   moved = 0;
   OpenFile* open = Find(handle);
-  if (!open) return DosInvalidHandle;
+  if (!open || !open->Data) return DosInvalidHandle;
   const auto& bytes = open->Data->Bytes;
   if (open->Position < bytes.size()) moved = std::min<std::size_t>(count, bytes.size() - open->Position);
   if (moved > 0) std::memcpy(buffer, bytes.data() + open->Position, moved);
@@ -120,12 +146,12 @@ DosError MemoryFiles::Read(Handle handle, void* buffer, std::size_t count, std::
 DosError MemoryFiles::Write(Handle handle, const void* buffer, std::size_t count, std::size_t& moved) {
   moved = 0;
   OpenFile* open = Find(handle);
-  if (!open) return DosInvalidHandle;
+  if (!open || !open->Data) return DosInvalidHandle;
   auto& bytes = open->Data->Bytes;
   if (bytes.size() < open->Position + count) bytes.resize(open->Position + count);
   if (count > 0) std::memcpy(bytes.data() + open->Position, buffer, count);
   open->Position += count;
-  open->Data->ModifiedNs = clock_++;
+  Touch(*open->Data);
   moved = count;
   return DosOk;
 }
@@ -173,110 +199,182 @@ DosError MemoryFiles::Status(const std::string& path, FileStatus& status) {
   status = FileStatus{};
   const auto found = files_.find(actual);
   if (found == files_.end()) return dirs_.count(actual + "/") != 0 ? DosOk : Missing(actual);
-  const File& file = *found->second;
-  status.Size = file.Bytes.size();
-  status.ModifiedNs = file.ModifiedNs;
-  status.Owner = file.Owner;
-  status.Group = file.Group;
-  status.Mode = file.Mode;
-  status.Links = 1;
+  status = StatusOfFile(found->second);
   return DosOk;
 }
 
-std::string MemoryFiles::LinkTarget(const std::string& path) { return Resolve(path); }
-
-DosError MemoryFiles::CreateTemporaryBeside(const std::string& path, Handle& handle, std::string& temporaryPath,
-                                            bool& named) {
-  handle = NoHandle;
-  const std::string actual = Resolve(path);
-  if (!DirectoryExists(SplitPath(actual).Dir)) return DosPathNotFound;
-  temporaryPath = SplitPath(actual).Dir + TemporaryPrefix(NameOf(actual)) + TemporarySuffix(++temporaries_);
-  named = false;
-  auto file = std::make_shared<File>();
-  file->Mode = 0600;
-  file->ModifiedNs = clock_++;
-  return Adopt(std::move(file), true, handle);
+DosError MemoryFiles::OpenDirectory(const std::string& path, Handle& dir) {
+  dir = NoHandle;
+  std::string actual = path.empty() ? "/" : path;
+  if (actual.back() != '/') actual += '/';
+  if (dirs_.count(actual) == 0) return DosPathNotFound;
+  dir = next_++;
+  open_[dir] = OpenFile{nullptr, actual, 0, false};
+  return DosOk;
 }
 
-DosError MemoryFiles::Link(Handle handle, const std::string& temporaryPath) {
-  OpenFile* open = Find(handle);
+DosError MemoryFiles::OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) {
+  sub = NoHandle;
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  return OpenDirectory(*path + name, sub);
+}
+
+std::string MemoryFiles::NameIn(Handle dir, const std::string& name) {
+  const std::string* path = DirectoryOf(dir);
+  return path ? NameOf(Resolve(*path + name)) : name;
+}
+
+DosError MemoryFiles::OpenIn(Handle dir, const std::string& name, Access, Handle& file, FileStatus& status) {
+  file = NoHandle;
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  const auto found = files_.find(*path + name);
+  if (found != files_.end()) {
+    status = StatusOfFile(found->second);
+    return Adopt(found->second, false, file);
+  }
+  return dirs_.count(*path + name + "/") != 0 ? DosAccessDenied : DosFileNotFound;
+}
+
+DosError MemoryFiles::FollowLink(Handle, const std::string&, Handle& targetDir, std::string&) {
+  targetDir = NoHandle;
+  return DosFileNotFound;  // there are no links here
+}
+
+DosError MemoryFiles::StatusOf(Handle handle, FileStatus& status) {
+  const OpenFile* open = Find(handle);
   if (!open) return DosInvalidHandle;
-  if (!open->Nameless) return DosOk;
-  if (files_.count(temporaryPath) != 0) return DosAccessDenied;
-  files_[temporaryPath] = open->Data;
-  open->Nameless = false;
+  status = open->Data ? StatusOfFile(open->Data) : FileStatus{};
   return DosOk;
 }
 
-DosError MemoryFiles::RemoveStaleTemporaries(const std::string& path) {
-  const std::string actual = Resolve(path);
-  const std::string dir = DirOf(actual);
-  const std::string prefix = TemporaryPrefix(NameOf(actual));
-  for (const std::string& name : Names(dir)) {
-    const auto found = files_.find(dir + name);
-    if (found != files_.end() && IsTemporaryName(name, prefix) && !Held(found->second)) files_.erase(found);
+DosError MemoryFiles::StatusIn(Handle dir, const std::string& name, FileStatus& status) {
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  const auto found = files_.find(*path + name);
+  if (found == files_.end()) {
+    status = FileStatus{};
+    return dirs_.count(*path + name + "/") != 0 ? DosOk : DosFileNotFound;
+  }
+  status = StatusOfFile(found->second);
+  return DosOk;
+}
+
+DosError MemoryFiles::MayWrite(Handle dir, const std::string& name) {
+  FileStatus status;
+  if (const DosError error = StatusIn(dir, name, status); error != DosOk) return error;
+  return (status.Mode & 0222) != 0 ? DosOk : DosAccessDenied;
+}
+
+DosError MemoryFiles::DeleteIn(Handle dir, const std::string& name) {
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  if (dirs_.count(*path + name + "/") != 0) return DosAccessDenied;
+  return files_.erase(*path + name) != 0 ? DosOk : DosFileNotFound;
+}
+
+DosError MemoryFiles::CreateTemporaryBeside(Handle dir, const std::string& name, Handle& file,
+                                            std::string& temporaryName, bool& named) {
+  file = NoHandle;
+  if (!DirectoryOf(dir)) return DosInvalidHandle;
+  temporaryName = TemporaryPrefix(name) + TemporarySuffix(++temporaries_);
+  named = false;
+  auto created = std::make_shared<File>();
+  created->Mode = 0600;
+  Touch(*created);
+  return Adopt(std::move(created), true, file);
+}
+
+DosError MemoryFiles::Link(Handle file, Handle dir, std::string& temporaryName) {
+  OpenFile* open = Find(file);
+  const std::string* path = DirectoryOf(dir);
+  if (!open || !open->Data || !path) return DosInvalidHandle;
+  if (!open->Nameless) return DosOk;
+  if (files_.count(*path + temporaryName) != 0) return DosAccessDenied;
+  files_[*path + temporaryName] = open->Data;
+  open->Nameless = false;
+  open->Data->ChangedNs = clock_++;
+  return DosOk;
+}
+
+DosError MemoryFiles::RemoveStaleTemporaries(Handle dir, const std::string& name) {
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  const std::string prefix = TemporaryPrefix(name);
+  for (const std::string& entry : Names(*path)) {
+    const auto found = files_.find(*path + entry);
+    const bool temporary = name.empty() ? IsAnyTemporaryName(entry) : IsTemporaryName(entry, prefix);
+    if (found == files_.end() || !temporary || Held(found->second)) continue;
+    if (StatusOfFile(found->second).Links == 1) files_.erase(found);
   }
   return DosOk;
 }
 
-DosError MemoryFiles::KeepOwner(Handle handle, const std::string& of) {
-  OpenFile* open = Find(handle);
-  if (!open) return DosInvalidHandle;
-  const auto found = files_.find(Resolve(of));
-  if (found == files_.end()) return Missing(of);
-  open->Data->Owner = found->second->Owner;
-  open->Data->Group = found->second->Group;
-  open->Data->Mode = found->second->Mode;
+DosError MemoryFiles::KeepOwner(Handle file, const FileStatus& of) {
+  OpenFile* open = Find(file);
+  if (!open || !open->Data) return DosInvalidHandle;
+  open->Data->Owner = of.Owner;
+  open->Data->Group = of.Group;
+  open->Data->Mode = of.Mode;
+  open->Data->ChangedNs = clock_++;
   return DosOk;
 }
 
-DosError MemoryFiles::OpenForRewrite(const std::string& path, Handle& handle, bool& created) {
-  handle = NoHandle;
+DosError MemoryFiles::OpenForRewrite(Handle dir, const std::string& name, Handle& file, bool& created) {
+  file = NoHandle;
   created = false;
-  const std::string actual = Resolve(path);
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  const std::string actual = *path + name;
   const auto found = files_.find(actual);
-  if (found != files_.end()) return Adopt(found->second, false, handle);
+  if (found != files_.end()) return Adopt(found->second, false, file);
   if (dirs_.count(actual + "/") != 0) return DosAccessDenied;
-  if (!DirectoryExists(SplitPath(actual).Dir)) return DosPathNotFound;
-  auto file = std::make_shared<File>();
-  file->ModifiedNs = clock_++;
-  files_[actual] = file;
+  auto made = std::make_shared<File>();
+  Touch(*made);
+  files_[actual] = made;
   created = true;
-  return Adopt(std::move(file), false, handle);
+  return Adopt(std::move(made), false, file);
 }
 
 DosError MemoryFiles::Seek(Handle handle, std::uint64_t offset) {
   OpenFile* open = Find(handle);
-  if (!open) return DosInvalidHandle;
+  if (!open || !open->Data) return DosInvalidHandle;
   open->Position = offset;
   return DosOk;
 }
 
 DosError MemoryFiles::SetSize(Handle handle, std::uint64_t size) {
   OpenFile* open = Find(handle);
-  if (!open) return DosInvalidHandle;
+  if (!open || !open->Data) return DosInvalidHandle;
   open->Data->Bytes.resize(size);
-  open->Data->ModifiedNs = clock_++;
+  Touch(*open->Data);
   return DosOk;
 }
 
 DosError MemoryFiles::Flush(Handle handle) { return Find(handle) ? DosOk : DosInvalidHandle; }
 
-DosError MemoryFiles::Rename(const std::string& from, const std::string& to) {
-  const std::string source = Resolve(from);
-  const auto found = files_.find(source);
-  if (found == files_.end()) return Missing(source);
-  const std::string target = Resolve(to);
-  if (dirs_.count(target + "/") != 0) return DosAccessDenied;
-  if (!DirectoryExists(SplitPath(target).Dir)) return DosPathNotFound;
+DosError MemoryFiles::Rename(Handle dir, const std::string& from, const std::string& to) {
+  const std::string* path = DirectoryOf(dir);
+  if (!path) return DosInvalidHandle;
+  const auto found = files_.find(*path + from);
+  if (found == files_.end()) return DosFileNotFound;
+  if (dirs_.count(*path + to + "/") != 0) return DosAccessDenied;
   const std::shared_ptr<File> file = found->second;
   files_.erase(found);
-  files_[target] = file;
+  files_[*path + to] = file;
+  file->ChangedNs = clock_++;
   return DosOk;
 }
 
-DosError MemoryFiles::SyncDirectory(const std::string& path) {
-  return DirectoryExists(SplitPath(Resolve(path)).Dir) ? DosOk : DosPathNotFound;
+DosError MemoryFiles::SyncDirectory(Handle dir) { return DirectoryOf(dir) ? DosOk : DosInvalidHandle; }
+
+DosError MemoryFiles::NextData(Handle file, std::uint64_t from, std::uint64_t& start, std::uint64_t& end) {
+  const OpenFile* open = Find(file);
+  if (!open || !open->Data) return DosInvalidHandle;
+  end = open->Data->Bytes.size();
+  start = std::min(from, end);
+  return DosOk;
 }
 
 }  // namespace tui::platform
