@@ -8,10 +8,11 @@
 
 #include "editor/directory_file.h"
 #include "support/kit_fixture.h"
+#include "support/watching_host.h"
 
 namespace testing_support {
 
-class MainScreenTest : public KitTest {
+class MainScreenTest : public KitFixture<WatchingHost> {
  protected:
   void TearDown() override;
 
