@@ -22,6 +22,7 @@ const char* NameOf(FileOp op) {
     case FileOp::FindFirstEntry: return "FindFirstEntry";
     case FileOp::DriveSize: return "DriveSize";
     case FileOp::FullPath: return "FullPath";
+    case FileOp::ExistsAsTyped: return "ExistsAsTyped";
     case FileOp::Status: return "Status";
     case FileOp::LinkTarget: return "LinkTarget";
     case FileOp::CreateTemporaryBeside: return "Temp";

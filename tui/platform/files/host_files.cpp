@@ -292,6 +292,8 @@ std::string HostFiles::FullPath(const std::string& name) {
   return dir + name;
 }
 
+bool HostFiles::ExistsAsTyped(const std::string& path) { return Exists(path); }
+
 DosError HostFiles::Status(const std::string& path, FileStatus& status) {
   const std::string actual = Resolve(path);
   struct stat st{};
@@ -299,6 +301,9 @@ DosError HostFiles::Status(const std::string& path, FileStatus& status) {
   status = FileStatus{};
   status.Linked = S_ISLNK(st.st_mode);
   if (status.Linked && stat(actual.c_str(), &st) != 0) return DosOk;
+  status.Kind = S_ISREG(st.st_mode)   ? EntryKind::OrdinaryFile
+                : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                      : EntryKind::Other;
   status.Size = static_cast<std::uint64_t>(st.st_size);
   status.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   status.Owner = st.st_uid;

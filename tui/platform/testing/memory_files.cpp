@@ -168,12 +168,21 @@ std::int32_t MemoryFiles::DriveSize(int) { return -1; }
 
 std::string MemoryFiles::FullPath(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
 
+bool MemoryFiles::ExistsAsTyped(const std::string& path) {
+  return files_.count(path) != 0 || dirs_.count(path + "/") != 0;
+}
+
 DosError MemoryFiles::Status(const std::string& path, FileStatus& status) {
   const std::string actual = Resolve(path);
   status = FileStatus{};
   const auto found = files_.find(actual);
-  if (found == files_.end()) return dirs_.count(actual + "/") != 0 ? DosOk : Missing(actual);
+  if (found == files_.end()) {
+    if (dirs_.count(actual + "/") == 0) return Missing(actual);
+    status.Kind = EntryKind::Directory;
+    return DosOk;
+  }
   const File& file = *found->second;
+  status.Kind = EntryKind::OrdinaryFile;
   status.Size = file.Bytes.size();
   status.ModifiedNs = file.ModifiedNs;
   status.Owner = file.Owner;
