@@ -60,8 +60,18 @@ std::string ShownName() { return PathForDisplay(tui::NameExtOf(DirectoryPath)); 
 std::vector<const DialEntry*> TableOrder() {
   std::vector<const DialEntry*> order;
   order.reserve(static_cast<std::size_t>(Directory.Count));
-  for (int k = 1; k <= Directory.Count; ++k) order.push_back(Directory.Entries[static_cast<std::size_t>(k)].get());
+  for (int k = 1; k <= Directory.Count; ++k) order.push_back(Directory.Entries[static_cast<std::size_t>(k)]);
   return order;
+}
+
+std::span<DialEntry> NewRecords(int count) {
+  FreeEntries();
+  const auto size = static_cast<std::size_t>(count);
+  Directory.Records.reset(new (std::nothrow) DialEntry[size]);
+  if (!Directory.Records) return {};
+  for (std::size_t k = 0; k < size; ++k) Directory.Entries[k + 1] = &Directory.Records[k];
+  Directory.Count = static_cast<std::int16_t>(count);
+  return {Directory.Records.get(), size};
 }
 
 void LoadDirectory(Reporting reporting) {
@@ -93,28 +103,27 @@ void LoadDirectory(Reporting reporting) {
              "Alert me (Pellworth) about getting out a new version!", reporting);
   }
   SavedHeader = header;
+  // All the records in one block, allocated once: no record is ever moved.
+  const std::span<DialEntry> records = NewRecords(count);
+  if (records.empty()) {
+    file.CloseAfterReading();
+    tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+  }
   // The records come in blocks through one buffer on the stack, so the load
   // touches little memory beyond the records themselves (each page touched for the
   // first time costs the start more than a read does); a file that ends before the
   // entries its header counts is a read error.
   constexpr int BlockEntries = 190;  // 16 kB
   std::array<std::uint8_t, EntrySize * BlockEntries> block;
-  for (int first = 1; first <= count; first += BlockEntries) {
-    const int entries = std::min(BlockEntries, count - first + 1);
+  for (int first = 0; first < count; first += BlockEntries) {
+    const int entries = std::min(BlockEntries, count - first);
     if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
       file.CloseAfterReading();
       FailLoad(ReadErrorText(), reporting);
     }
-    for (int k = 0; k < entries; ++k) {
-      std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
-      if (!record) {
-        FreeEntries();
-        tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
-      }
-      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize, record->Bytes.begin());
-      Directory.Entries[static_cast<std::size_t>(first + k)] = std::move(record);
-      Directory.Count = static_cast<std::int16_t>(first + k);
-    }
+    for (int k = 0; k < entries; ++k)
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize,
+                  records[static_cast<std::size_t>(first + k)].Bytes.begin());
   }
   // The bytes after the counted entries, kept for the save, through the same buffer.
   for (std::size_t moved = block.size(); moved == block.size();) {
@@ -131,7 +140,8 @@ void LoadDirectory(Reporting reporting) {
 }
 
 void FreeEntries() {
-  for (auto& entry : Directory.Entries) entry.reset();
+  Directory.Entries.fill(nullptr);
+  Directory.Records.reset();
   Directory.Count = 0;
   Directory.LoadedOrder.clear();
   Directory.Trailing.clear();

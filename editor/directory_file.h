@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,13 @@ struct DialEntry {
   }
 };
 
-// Entries[1..Count] refer to separately allocated records in display order; every
-// re-ordering exchanges references and never touches a record.
+// Entries[1..Count] refer, in display order, to the records of one block that the
+// table owns, allocated once at the load; every re-ordering exchanges references and
+// never moves, copies or touches a record.
 struct EntryTable {
-  std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
+  std::array<const DialEntry*, MaxEntries + 1> Entries{};  // index 0 unused
   std::int16_t Count = 0;
+  std::unique_ptr<DialEntry[]> Records;  // Count records, in the file's order
   // The file as it was loaded, or as the last save wrote it: its records in their
   // order then (records never change, so the file's bytes can be made again from
   // them), the bytes after the counted entries (saved after them, unchanged), and its
@@ -71,6 +74,11 @@ void LoadDirectory(Reporting reporting = Reporting::OnScreen);
 std::string ShownName();
 // Entries[1..Count] in table order.
 std::vector<const DialEntry*> TableOrder();
+// Releases the records and gives the table a block of Count blank ones (1 to
+// MaxEntries), Entries[k] referring to record k and Count set: the records to fill
+// before anything reads them. Empty, the table empty too, when the memory cannot be
+// had.
+std::span<DialEntry> NewRecords(int count);
 // Releases the records.
 void FreeEntries();
 
