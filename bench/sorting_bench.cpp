@@ -25,7 +25,7 @@ enum Arrangement { Random = 0, Sorted = 1, Reversed = 2, WorstCase = 3 };
 
 // A record with this name and count, last on 01-01-80, NUL bytes elsewhere.
 editor::DialEntry Entry(const std::string& name, int calls) {
-  editor::DialEntry entry;
+  editor::DialEntry entry{};
   std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 25), entry.Bytes.begin());
   std::copy_n("010180", 6, entry.Bytes.begin() + 58);
   entry.Bytes[64] = static_cast<std::uint8_t>(calls & 0xFF);

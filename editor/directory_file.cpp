@@ -109,21 +109,20 @@ void LoadDirectory(Reporting reporting) {
     file.CloseAfterReading();
     tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
   }
-  // The records come in blocks through one buffer on the stack, so the load
-  // touches little memory beyond the records themselves (each page touched for the
-  // first time costs the start more than a read does); a file that ends before the
-  // entries its header counts is a read error.
+  // The records are read straight into their block, 16 kB at a time, so the load
+  // touches no memory beyond the records themselves (each page touched for the first
+  // time costs the start more than a read does); a file that ends before the entries
+  // its header counts is a read error.
+  static_assert(sizeof(DialEntry) == EntrySize, "the records lie in the block as in the file");
   constexpr int BlockEntries = 190;  // 16 kB
   std::array<std::uint8_t, EntrySize * BlockEntries> block;
   for (int first = 0; first < count; first += BlockEntries) {
     const int entries = std::min(BlockEntries, count - first);
-    if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
+    if (!ReadExactly(file, records[static_cast<std::size_t>(first)].Bytes.data(),
+                     EntrySize * static_cast<std::size_t>(entries))) {
       file.CloseAfterReading();
       FailLoad(ReadErrorText(), reporting);
     }
-    for (int k = 0; k < entries; ++k)
-      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize,
-                  records[static_cast<std::size_t>(first + k)].Bytes.begin());
   }
   // The bytes after the counted entries, kept for the save, through the same buffer.
   for (std::size_t moved = block.size(); moved == block.size();) {

@@ -26,8 +26,9 @@ struct DialHeader {
 };
 
 // One entry as stored; the bytes the editor does not use are carried unchanged.
+// Not cleared when made (DialEntry{} is): the load reads every byte of its records.
 struct DialEntry {
-  std::array<std::uint8_t, EntrySize> Bytes{};
+  std::array<std::uint8_t, EntrySize> Bytes;
 
   std::string_view Name() const { return Field(0, 25); }      // BBS name
   std::string_view Number() const { return Field(25, 17); }   // phone number
@@ -74,10 +75,10 @@ void LoadDirectory(Reporting reporting = Reporting::OnScreen);
 std::string ShownName();
 // Entries[1..Count] in table order.
 std::vector<const DialEntry*> TableOrder();
-// Releases the records and gives the table a block of Count blank ones (1 to
-// MaxEntries), Entries[k] referring to record k and Count set: the records to fill
-// before anything reads them. Empty, the table empty too, when the memory cannot be
-// had.
+// Releases the records and gives the table a block of Count records (1 to
+// MaxEntries), their bytes not yet set, Entries[k] referring to record k and Count
+// set: the records to fill before anything reads them. Empty, the table empty too,
+// when the memory cannot be had.
 std::span<DialEntry> NewRecords(int count);
 // Releases the records.
 void FreeEntries();

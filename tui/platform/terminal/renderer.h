@@ -87,8 +87,6 @@ class Renderer {
  private:
   void MoveTo(std::string& out, int row, int col, const CellBuffer& cells);
   void SetPen(std::string& out, std::uint8_t attr);
-  void AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to);
-  void AppendFullPen(std::string& out, std::uint8_t attr);
 
   ColourMode mode_;
   int rows_ = ScreenRows;
@@ -102,7 +100,6 @@ class Renderer {
   bool penKnown_ = false;
   bool cursorVisible_ = true;
   bool cursorVisibilityKnown_ = false;
-  std::string penDifference_, penFull_;  // SetPen's two candidates
 };
 
 }  // namespace tui::platform
