@@ -115,7 +115,6 @@ void LoadDirectory(Reporting reporting) {
   // its header counts is a read error.
   static_assert(sizeof(DialEntry) == EntrySize, "the records lie in the block as in the file");
   constexpr int BlockEntries = 190;  // 16 kB
-  std::array<std::uint8_t, EntrySize * BlockEntries> block;
   for (int first = 0; first < count; first += BlockEntries) {
     const int entries = std::min(BlockEntries, count - first);
     if (!ReadExactly(file, records[static_cast<std::size_t>(first)].Bytes.data(),
@@ -124,7 +123,9 @@ void LoadDirectory(Reporting reporting) {
       FailLoad(ReadErrorText(), reporting);
     }
   }
-  // The bytes after the counted entries, kept for the save, through the same buffer.
+  // The bytes after the counted entries, kept for the save; a file seldom has any,
+  // so the buffer is one page of the stack.
+  std::array<std::uint8_t, 4096> block;
   for (std::size_t moved = block.size(); moved == block.size();) {
     if (FileServices().Read(file.Handle(), block.data(), block.size(), moved) != DosOk) {
       file.CloseAfterReading();
