@@ -61,10 +61,7 @@ void OnContinue(int) {
 }
 
 void OnCrash(int sig) {
-  if (crashFd >= 0) {
-    tcsetattr(crashFd, TCSANOW, &crashTermios);
-    [[maybe_unused]] ssize_t n = write(crashFd, crashReset, crashResetLength);
-  }
+  GiveTerminalBackAtOnce();
   raise(sig);  // the handler was reset on entry: the default action ends the program
 }
 
@@ -146,6 +143,13 @@ void RemoveSignalHandlers() {
   Install(SIGCONT, SIG_DFL, 0);
   for (int sig : CrashSignals) Install(sig, SIG_DFL, 0);
   Install(SIGWINCH, SIG_DFL, 0);
+}
+
+void GiveTerminalBackAtOnce() {
+  if (crashFd >= 0) {
+    tcsetattr(crashFd, TCSANOW, &crashTermios);
+    [[maybe_unused]] ssize_t n = write(crashFd, crashReset, crashResetLength);
+  }
 }
 
 int StopSignal() { return stopSignal; }
