@@ -1,5 +1,6 @@
 #include "tui/platform/terminal/renderer.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "tui/platform/cp437.h"
@@ -17,7 +18,10 @@ constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 template <std::size_t Capacity>
 class Bytes {
  public:
-  void Add(char c) { text_[size_++] = c; }
+  void Add(char c) {
+    assert(size_ < Capacity);
+    text_[size_++] = c;
+  }
   void Add(std::string_view s) {
     for (char c : s) Add(c);
   }
