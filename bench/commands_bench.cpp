@@ -29,13 +29,12 @@ struct MainScreen {
     tui::Mouse.Show();
     editor::ChooseScheme(false);
     editor::DrawMainFrame();
+    const std::span<editor::DialEntry> records = editor::NewRecords(count);
     for (int k = 1; k <= count; ++k) {
-      auto entry = std::make_unique<editor::DialEntry>();
-      entry->Bytes.fill(' ');
-      entry->Bytes[0] = static_cast<std::uint8_t>('A' + k % 26);
-      editor::Directory.Entries[static_cast<std::size_t>(k)] = std::move(entry);
+      editor::DialEntry& entry = records[static_cast<std::size_t>(k - 1)];
+      entry.Bytes.fill(' ');
+      entry.Bytes[0] = static_cast<std::uint8_t>('A' + k % 26);
     }
-    editor::Directory.Count = static_cast<std::int16_t>(count);
     editor::ListView = {};
     editor::ListView.VisibleRows = static_cast<std::int16_t>(count < 18 ? count : 18);
     editor::ListView.HighlightAttr = editor::BarAttr;
@@ -45,8 +44,7 @@ struct MainScreen {
   }
   ~MainScreen() {
     editor::MainBar.reset();
-    for (auto& entry : editor::Directory.Entries) entry.reset();
-    editor::Directory.Count = 0;
+    editor::FreeEntries();
   }
 };
 

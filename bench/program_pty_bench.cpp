@@ -259,14 +259,16 @@ void BM_StartToFirstScreen(benchmark::State& state) {
       }
     }
   }
-  std::vector<double> medians;
+  std::vector<double> medians, peaks;
   for (std::size_t c = 0; c < contenders.size(); ++c) {
     medians.push_back(Median(times[c]));
     state.counters[std::string(contenders[c].Name) + "_ms"] = medians.back();
     std::vector<double> kb(memory[c].begin(), memory[c].end());
-    state.counters[std::string(contenders[c].Name) + "_peak_rss_kb"] = Median(kb);
+    peaks.push_back(Median(kb));
+    state.counters[std::string(contenders[c].Name) + "_peak_rss_kb"] = peaks.back();
   }
   state.counters["999_vs_floor"] = medians[0] / medians[2];
+  state.counters["999_rss_over_floor_kb"] = peaks[0] - peaks[2];
   if (contenders.back().Name == std::string("minicom")) state.counters["999_vs_minicom"] = medians[0] / medians.back();
   else state.counters["minicom_missing"] = 1;
 }

@@ -24,12 +24,12 @@ constexpr int Count = 999;
 enum Arrangement { Random = 0, Sorted = 1, Reversed = 2, WorstCase = 3 };
 
 // A record with this name and count, last on 01-01-80, NUL bytes elsewhere.
-std::unique_ptr<editor::DialEntry> Entry(const std::string& name, int calls) {
-  auto entry = std::make_unique<editor::DialEntry>();
-  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 25), entry->Bytes.begin());
-  std::copy_n("010180", 6, entry->Bytes.begin() + 58);
-  entry->Bytes[64] = static_cast<std::uint8_t>(calls & 0xFF);
-  entry->Bytes[65] = static_cast<std::uint8_t>(calls >> 8);
+editor::DialEntry Entry(const std::string& name, int calls) {
+  editor::DialEntry entry{};
+  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 25), entry.Bytes.begin());
+  std::copy_n("010180", 6, entry.Bytes.begin() + 58);
+  entry.Bytes[64] = static_cast<std::uint8_t>(calls & 0xFF);
+  entry.Bytes[65] = static_cast<std::uint8_t>(calls >> 8);
   return entry;
 }
 
@@ -49,6 +49,7 @@ std::vector<int> Ranks(Arrangement arrangement) {
 // Fills the directory so that each record's key for Order has the rank given: the
 // rank is spelt into the name, the date or the count, whichever the order sorts by.
 void Fill(SortOrder order, const std::vector<int>& ranks) {
+  const std::span<editor::DialEntry> records = editor::NewRecords(Count);
   for (int k = 0; k < Count; ++k) {
     const int rank = ranks[static_cast<std::size_t>(k)];
     char name[26];
@@ -59,11 +60,10 @@ void Fill(SortOrder order, const std::vector<int>& ranks) {
       const auto r = static_cast<unsigned>(rank - 1) % Count;
       char date[16];
       std::snprintf(date, sizeof date, "%02u%02u%02u", 1 + (r / 28) % 12, 1 + r % 28, 80 + r / (28 * 12));
-      std::copy_n(date, 6, entry->Bytes.begin() + 58);
+      std::copy_n(date, 6, entry.Bytes.begin() + 58);
     }
-    editor::Directory.Entries[static_cast<std::size_t>(k) + 1] = std::move(entry);
+    records[static_cast<std::size_t>(k)] = entry;
   }
-  editor::Directory.Count = Count;
 }
 
 void BM_Sort(benchmark::State& state) {
@@ -83,8 +83,7 @@ void BM_Sort(benchmark::State& state) {
   static const char* const orders[] = {"", "ByName", "ByLastOn", "ByTimes"};
   static const char* const arrangements[] = {"random", "sorted", "reversed", "worst case"};
   state.SetLabel(std::string(orders[state.range(0)]) + ", " + arrangements[state.range(1)]);
-  for (auto& entry : editor::Directory.Entries) entry.reset();
-  editor::Directory.Count = 0;
+  editor::FreeEntries();
 }
 
 BENCHMARK(BM_Sort)

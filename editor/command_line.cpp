@@ -1,5 +1,6 @@
 #include "editor/command_line.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -45,6 +46,21 @@ std::optional<SortOrder> SortOrderNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// A word the DOS switches could make: "/" and pieces between slashes, each of
+// which, upper-cased, begins with MONO, NS or NM ("/NSX", "/NS/NM"), or is "?" (the
+// help, alone or among switches). "/", "/mnt/ns" and "/home/u/monopoly" are not.
+bool SwitchShaped(std::string_view word) {
+  if (!word.starts_with('/')) return false;
+  for (std::size_t at = 1;;) {
+    const std::size_t slash = std::min(word.find('/', at), word.size());
+    const tui::Text piece = tui::UpperAscii(word.substr(at, slash - at));
+    const std::string_view p(piece.data(), piece.size());
+    if (!p.starts_with("MONO") && !p.starts_with("NS") && !p.starts_with("NM") && p != "?") return false;
+    if (slash == word.size()) return true;
+    at = slash + 1;
+  }
+}
+
 std::string Quoted(std::string_view word) {
   std::string quoted(1, '\'');
   quoted.append(word).push_back('\'');
@@ -82,7 +98,9 @@ class Reader {
       paths_.push_back(word);
     } else if (word == "--") {
       onlyPaths_ = true;
-    } else if (word.starts_with("/") && !tui::PathExists(word)) {
+    } else if (SwitchShaped(word) && !tui::PathExists(word)) {
+      // Only a word typed exactly as an existing entry's name is a path: a switch
+      // is typed in any case, and costs one look-up.
       switchWords_.push_back(word);
       if (word.find("/?") != std::string::npos) Settle(Action::Help);
     } else if (word.starts_with("--")) {

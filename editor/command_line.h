@@ -1,9 +1,10 @@
 // What the command line asks for. Words that begin with "-" are options in the GNU
-// manner (after "--" every word is a path); words that begin with "/" are the
-// switches, found as the DOS program found them (upper-cased, anywhere in the
-// text they make, so /NSX still holds /NS), unless such a word names an existing
-// file or directory, which makes it a path; any other word is the directory or file
-// to open.
+// manner (after "--" every word is a path); a word made of switches ("/" and pieces
+// that begin with MONO, NS or NM, or "/?") is switch text, found as the DOS program
+// found it (upper-cased, anywhere in the text the words make, so /NSX still holds
+// /NS), unless an entry has exactly that name, which makes it a path; any other
+// word is the directory or file to open, and one that names nothing is reported as
+// missing, never taken for a switch.
 #pragma once
 
 #include <string>
@@ -33,8 +34,8 @@ struct Invocation {
   std::string Problem;       // for UsageError: what is wrong (host text)
 };
 
-// Reads the words after the program's name. Only the "/" words are looked up on
-// the file system, to tell a path from a switch.
+// Reads the words after the program's name. Only the words made of switches are
+// looked up on the file system, once each, to tell a path from a switch.
 Invocation ReadInvocation(const std::vector<std::string>& words);
 
 // A switch counts when its text occurs anywhere in the switch text.

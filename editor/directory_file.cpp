@@ -61,11 +61,32 @@ std::string ShownName() { return PathForDisplay(tui::NameExtOf(DirectoryPath)); 
 std::vector<const DialEntry*> TableOrder() {
   std::vector<const DialEntry*> order;
   order.reserve(static_cast<std::size_t>(Directory.Count));
-  for (int k = 1; k <= Directory.Count; ++k) order.push_back(Directory.Entries[static_cast<std::size_t>(k)].get());
+  for (int k = 1; k <= Directory.Count; ++k) order.push_back(Directory.Entries[static_cast<std::size_t>(k)]);
   return order;
 }
 
 std::uint64_t CountedSize() { return HeaderSize + EntrySize * static_cast<std::uint64_t>(Directory.Count); }
+
+namespace {
+
+// The records and the table's references to them, gone; the file's directory stays.
+void ReleaseRecords() {
+  Directory.Entries.fill(nullptr);
+  Directory.Records.reset();
+  Directory.Count = 0;
+}
+
+}  // namespace
+
+std::span<DialEntry> NewRecords(int count) {
+  ReleaseRecords();
+  const auto size = static_cast<std::size_t>(count);
+  Directory.Records.reset(new (std::nothrow) DialEntry[size]);
+  if (!Directory.Records) return {};
+  for (std::size_t k = 0; k < size; ++k) Directory.Entries[k + 1] = &Directory.Records[k];
+  Directory.Count = static_cast<std::int16_t>(count);
+  return {Directory.Records.get(), size};
+}
 
 void LoadDirectory(Reporting reporting, tui::Access access) {
   FreeEntries();
@@ -97,27 +118,24 @@ void LoadDirectory(Reporting reporting, tui::Access access) {
              "Alert me (Pellworth) about getting out a new version!", reporting);
   }
   SavedHeader = header;
-  // The records come in blocks through one buffer on the stack, so the load
-  // touches little memory beyond the records themselves (each page touched for the
-  // first time costs the start more than a read does); a file that ends before the
-  // entries its header counts is a read error.
+  // All the records in one block, allocated once: no record is ever moved.
+  const std::span<DialEntry> records = NewRecords(count);
+  if (records.empty()) {
+    file.CloseAfterReading();
+    tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
+  }
+  // The records are read straight into their block, 16 kB at a time, so the load
+  // touches no memory beyond the records themselves (each page touched for the first
+  // time costs the start more than a read does); a file that ends before the entries
+  // its header counts is a read error.
+  static_assert(sizeof(DialEntry) == EntrySize, "the records lie in the block as in the file");
   constexpr int BlockEntries = 190;  // 16 kB
-  std::array<std::uint8_t, EntrySize * BlockEntries> block;
-  for (int first = 1; first <= count; first += BlockEntries) {
-    const int entries = std::min(BlockEntries, count - first + 1);
-    if (!ReadExactly(file, block.data(), EntrySize * static_cast<std::size_t>(entries))) {
+  for (int first = 0; first < count; first += BlockEntries) {
+    const int entries = std::min(BlockEntries, count - first);
+    if (!ReadExactly(file, records[static_cast<std::size_t>(first)].Bytes.data(),
+                     EntrySize * static_cast<std::size_t>(entries))) {
       file.CloseAfterReading();
       FailLoad(ReadErrorText(), reporting);
-    }
-    for (int k = 0; k < entries; ++k) {
-      std::unique_ptr<DialEntry> record(new (std::nothrow) DialEntry);
-      if (!record) {
-        FreeEntries();
-        tui::RunTimeError(DosHeapOverflow, "Runtime error 203: not enough memory for the directory entries.");
-      }
-      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(EntrySize) * k, EntrySize, record->Bytes.begin());
-      Directory.Entries[static_cast<std::size_t>(first + k)] = std::move(record);
-      Directory.Count = static_cast<std::int16_t>(first + k);
     }
   }
   // The bytes after the counted entries are not read: they stay where they are.
@@ -127,8 +145,7 @@ void LoadDirectory(Reporting reporting, tui::Access access) {
 }
 
 void FreeEntries() {
-  for (auto& entry : Directory.Entries) entry.reset();
-  Directory.Count = 0;
+  ReleaseRecords();
   Directory.LoadedOrder.clear();
   Directory.LoadedStatus = {};
   if (Directory.LoadedDir != tui::Files::NoHandle) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,9 @@ struct DialHeader {
 };
 
 // One entry as stored; the bytes the editor does not use are carried unchanged.
+// Not cleared when made (DialEntry{} is): the load reads every byte of its records.
 struct DialEntry {
-  std::array<std::uint8_t, EntrySize> Bytes{};
+  std::array<std::uint8_t, EntrySize> Bytes;
 
   std::string_view Name() const { return Field(0, 25); }      // BBS name
   std::string_view Number() const { return Field(25, 17); }   // phone number
@@ -41,11 +43,13 @@ struct DialEntry {
   }
 };
 
-// Entries[1..Count] refer to separately allocated records in display order; every
-// re-ordering exchanges references and never touches a record.
+// Entries[1..Count] refer, in display order, to the records of one block that the
+// table owns, allocated once at the load; every re-ordering exchanges references and
+// never moves, copies or touches a record.
 struct EntryTable {
-  std::array<std::unique_ptr<const DialEntry>, MaxEntries + 1> Entries;  // index 0 unused
+  std::array<const DialEntry*, MaxEntries + 1> Entries{};  // index 0 unused
   std::int16_t Count = 0;
+  std::unique_ptr<DialEntry[]> Records;  // Count records, in the file's order
   // The file as it was loaded, or as the last save wrote it: its records in their
   // order then (records never change, so the counted part of the file can be made
   // again from them), and its identity, size and times, so that a save can tell
@@ -78,6 +82,11 @@ std::uint64_t CountedSize();
 std::string ShownName();
 // Entries[1..Count] in table order.
 std::vector<const DialEntry*> TableOrder();
+// Releases the records and gives the table a block of Count records (1 to
+// MaxEntries), their bytes not yet set, Entries[k] referring to record k and Count
+// set: the records to fill before anything reads them. Empty, the table empty too,
+// when the memory cannot be had. The file's directory, if held, stays held.
+std::span<DialEntry> NewRecords(int count);
 // Releases the records, and lets the file's directory go.
 void FreeEntries();
 

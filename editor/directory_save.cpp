@@ -212,7 +212,7 @@ bool Save::ChangedSinceLoaded() {
   if (!exists_) return false;
   // An inode freed by a removal may be given at once to what takes the name: the
   // kind of file counts as much as its number.
-  if (seen_.Linked || !seen_.Regular || !tui::SameFile(seen_, then)) return true;
+  if (seen_.Linked || seen_.Kind != tui::platform::EntryKind::OrdinaryFile || !tui::SameFile(seen_, then)) return true;
   if (!source_.IsOpen()) return false;
   if (seen_.Size != then.Size || seen_.ModifiedNs != then.ModifiedNs) return true;
   if (seen_.ChangedNs == then.ChangedNs) return false;
@@ -240,7 +240,7 @@ bool Save::StillAsSeen() {
   const DosError error = FileServices().StatusIn(dir_, name_, now);
   if (error != DosOk && error != DosFileNotFound) return true;
   if (!exists_ || error == DosFileNotFound) return !exists_ && error == DosFileNotFound;
-  return now.Linked == seen_.Linked && now.Regular == seen_.Regular && tui::SameFile(now, seen_) &&
+  return now.Linked == seen_.Linked && now.Kind == seen_.Kind && tui::SameFile(now, seen_) &&
          now.Size == seen_.Size && now.ModifiedNs == seen_.ModifiedNs && now.ChangedNs == seen_.ChangedNs;
 }
 

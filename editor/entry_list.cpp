@@ -28,6 +28,7 @@ constexpr int ScrollBarCol = 66;
 constexpr int ThumbPositions = 16;
 
 constexpr char Marker = '\x10';       // the carried entry's arrow
+constexpr std::size_t ListLineWidth = 64;  // columns 2 to 65
 constexpr char TitleMenu = '\xF0';    // the help's click target in the title
 constexpr char Rule = '\xC4';
 
@@ -45,13 +46,6 @@ const tui::Text& ColumnRule() {
     return r;
   }();
   return rule;
-}
-
-// A NUL byte of a record shows as a blank cell; every other byte as its glyph.
-tui::Text BlankNuls(std::string_view bytes) {
-  tui::Text text(bytes);
-  std::replace(text.begin(), text.end(), '\0', ' ');
-  return text;
 }
 
 }  // namespace
@@ -94,16 +88,23 @@ void DrawEntryLine(std::uint8_t attr, std::int16_t n) {
   const DialEntry& entry = *Directory.Entries[static_cast<std::size_t>(n)];
   const int row = n - ListView.TopLine + FirstListRow;
   tui::PointerHidden hidden;
+  // The line is made in one buffer: a page of the list is drawn at the start, and
+  // after every page move and sort.
   tui::Text line;
+  line.reserve(ListLineWidth);
+  const auto padded = [&line](std::string_view field, std::size_t width) {
+    line.append(field.substr(0, width)).append(width - std::min(field.size(), width), ' ');
+  };
   line += attr == CarryAttr ? Marker : ' ';
   line += tui::IntToText(n, 3);
   line += ' ';
-  line += tui::PadRight(entry.Name(), 26, ' ');
-  line += tui::PadRight(entry.Number(), 18, ' ');
-  line += tui::PadRight(FormatLastOn(entry.LastOn()), 9, ' ');
+  padded(entry.Name(), 26);
+  padded(entry.Number(), 18);
+  padded(FormatLastOn(entry.LastOn()), 9);
   line += tui::IntToText(entry.TimesCalled(), 5);
   line += ' ';
-  tui::WriteAt(row, 2, attr, BlankNuls(line));
+  std::replace(line.begin(), line.end(), '\0', ' ');  // a NUL byte shows as a blank cell
+  tui::WriteAt(row, 2, attr, line);
   UpdateScrollBar(n);
 }
 

@@ -140,6 +140,12 @@ void MainButtonBar::Run() {
   tui::CurrentAttr = MainScreenAttr;
   Result = 0;
   tui::ReadKeyCode(Key);
+  // Only an Esc read now leaves 27 in LastKey, on every way out of this pass: the
+  // main loop ends on it, so an Esc dropped as typed ahead (with a press, a drag or
+  // the wheel after it) or an extended key with scan code 27 (Alt+]) must not end
+  // the program without the exit dialog.
+  const bool escRead = Key == tui::CharKey(27);
+  if (tui::LastKey == 27 && !escRead) tui::LastKey = 0;
   if (!Mouse.ButtonDown && Key.empty()) {
     // The wheel: neither a key nor a press, for the list alone.
     ScrollByWheel(Mouse.Wheel, Mouse.Row, Mouse.Column);
@@ -151,12 +157,7 @@ void MainButtonBar::Run() {
     if (Key == tui::ExtendedKey(tui::scan::ShiftTab) || Key == tui::ExtendedKey(tui::scan::Left))
       SelectPrev();
   }
-  if (tui::LastKey == 27) {
-    if (Key == tui::CharKey(27)) return;  // Esc goes to the dispatcher as it is
-    // An extended key with scan code 27 (Alt+]) also leaves 27 in LastKey; it is no
-    // Esc, and must not end the main loop without the exit dialog.
-    tui::LastKey = 0;
-  }
+  if (escRead) return;  // Esc goes to the dispatcher as it is
   HandleEvent(Key);
 }
 
@@ -175,6 +176,9 @@ bool MainButtonBar::HandleEvent(tui::KeyCode& key) {
   }
 
   Key.clear();
+  // Whether the pointer's place is where the button was let go (after a button's
+  // click tracking or a list drag) rather than where it was pressed.
+  bool released = false;
   std::int16_t n = 1;
   for (tui::Button* b = First; b != nullptr; b = b->Next, ++n) {
     if (!b->HitTest()) continue;
@@ -182,17 +186,22 @@ bool MainButtonBar::HandleEvent(tui::KeyCode& key) {
     b->Select();
     if (b->TrackClick()) Result = n;
     Current = b;
+    released = true;
     break;
   }
   // A press on a button released elsewhere counts where it was released.
-  if (Result == 0 && InListRegion(Mouse.Row, Mouse.Column)) DragListEntry();
+  if (Result == 0 && InListRegion(Mouse.Row, Mouse.Column)) {
+    DragListEntry();
+    released = true;
+  }
 
   const int row = Mouse.Row;
   const int col = Mouse.Column;
   if (row == DownArrowRow && col == ScrollBarCol) {
-    ScrollWhileHeld(ScrollViewDown);
+    // An arrow scrolls while it is held: a release over it is no press on it.
+    if (!released) ScrollWhileHeld(ScrollViewDown);
   } else if (row == UpArrowRow && col == ScrollBarCol) {
-    ScrollWhileHeld(ScrollViewUp);
+    if (!released) ScrollWhileHeld(ScrollViewUp);
   } else if (row == 1 && col == 1) {
     Key = tui::ExtendedKey(tui::scan::F1);  // the title symbol: the help, after the release
   } else if (row >= FirstTrackRow && row <= LastTrackRow && col == ScrollBarCol) {

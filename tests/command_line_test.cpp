@@ -47,6 +47,7 @@ class RootedFiles final : public ForwardingFiles {
   DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override {
     return ForwardingFiles::FindFirstEntry(Map(pattern), mask, found);
   }
+  bool ExistsAsTyped(const std::string& path) override { return ForwardingFiles::ExistsAsTyped(Map(path)); }
   DosError Status(const std::string& path, tui::platform::FileStatus& status) override {
     return ForwardingFiles::Status(Map(path), status);
   }
@@ -90,6 +91,9 @@ class CommandLineTest : public testing_support::KitFixture<testing_support::Watc
     testing_support::WriteFile(dir / "OTHER.FON", demo::MakeDirectoryOf(9));
     fs::create_directories(dir / "root" / "NS-something");
     testing_support::WriteFile(dir / "root" / "NS-something" / "TELIX.FON", demo::MakeDirectoryOf(4));
+    fs::create_directory(dir / "what?");
+    testing_support::WriteFile(dir / "what?" / "TELIX.FON", demo::MakeDirectoryOf(3));
+    testing_support::WriteFile(dir / "whatX", demo::MakeDirectoryOf(6));
     host.SetFileServices(std::make_unique<RootedFiles>("/NS-", (dir / "root").string()));
     host.OnKeyRead = [this] {
       if (first) return;
@@ -132,6 +136,10 @@ TEST_P(CommandLineTest, OpensTheFileItNamesOrSaysWhatIsWrong) {
   host.PushChar('Q');
 
   EXPECT_EQ(Run(), c.code);
+  // No run here sorts the current directory's file: a word taken for a switch
+  // would make it the file of a --sort.
+  EXPECT_EQ(testing_support::ReadFile(fs::path(Dir()) / "TELIX.FON"), demo::MakeDirectoryOf(5));
+  EXPECT_FALSE(fs::exists(fs::path(Dir()) / "TELIX.BAK"));
   const std::string opened = Substituted(c.opened, Dir());
   if (!opened.empty()) {
     EXPECT_EQ(editor::DirectoryPath, opened);
@@ -170,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"a / word that names a directory is a path", " /NS-something", 0, "/NS-something/TELIX.FON",
                     "", 1},
         CommandCase{"a / word that names nothing holds /NS", " /NS-nothing", 0, "@/TELIX.FON", "", 0},
+        CommandCase{"a / word that is no switch and names nothing is a missing path", " /no-such-dir/telix", 1,
+                    "/no-such-dir/telix", "The file telix does not exist!"},
+        CommandCase{"a / word of switches with a piece that is none", " /NSX/usb", 1, "/NSX/usb",
+                    "The file usb does not exist!"},
+        CommandCase{"--sort of a missing path sorts nothing else", " --sort name /no-such-dir/telix", 1, "",
+                    "dialshift: /no-such-dir/telix: The file telix does not exist! You must be in the directory"},
+        CommandCase{"--list of a missing path", " --list /no-such-dir/", 1, "",
+                    "dialshift: /no-such-dir/TELIX.FON: The file TELIX.FON does not exist!"},
+        CommandCase{"a directory whose name holds a ?", " what?", 0, "@/what?/TELIX.FON", "", 1},
+        CommandCase{"a switch split over two words is two paths", " /N /S", 2, "",
+                    "more than one directory or file: '/N' and '/S'"},
         CommandCase{"a missing file", " missing.fon", 1, "@/missing.fon", "The file missing.fon does not exist!"},
         CommandCase{"a missing directory", " nodir/", 1, "@/nodir/TELIX.FON", "The file TELIX.FON does not exist!"},
         CommandCase{"after --, a / word is a path", " -- /NS", 1, "/NS", "The file NS does not exist!"},
@@ -185,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"--sort with a wrong order", " --sort=size", 2, "", "unknown sort order 'size'"},
         CommandCase{"--help with a value", " --help=me", 2, "", "option '--help' takes no value"},
         CommandCase{"--list and --sort", " --list --sort name", 2, "", "only one of --list and --sort"},
+        CommandCase{"two sort orders", " --sort name --sort=times", 2, "", "only one of --list and --sort, with one order"},
         CommandCase{"the first mistake wins over --help", " --frob --help", 2, "", "unknown option '--frob'"},
         CommandCase{"--help wins over a later mistake", " --help --frob", 0, "", "Usage: dialshift"},
         CommandCase{"-h before two paths", " -h sub OTHER.FON", 0, "", "Usage: dialshift"},

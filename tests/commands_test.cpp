@@ -38,12 +38,12 @@ class CommandsTest : public testing_support::MainScreenTest {
 
 TEST_F(CommandsTest, SwapEntriesExchangesReferencesAndLeavesRecordsInPlace) {
   Open(5);
-  const auto* third = editor::Directory.Entries[3].get();
-  const auto* fifth = editor::Directory.Entries[5].get();
+  const auto* third = editor::Directory.Entries[3];
+  const auto* fifth = editor::Directory.Entries[5];
   const auto name = std::string(third->Name());
   editor::SwapEntries(3, 5);
-  EXPECT_EQ(editor::Directory.Entries[5].get(), third);
-  EXPECT_EQ(editor::Directory.Entries[3].get(), fifth);
+  EXPECT_EQ(editor::Directory.Entries[5], third);
+  EXPECT_EQ(editor::Directory.Entries[3], fifth);
   EXPECT_EQ(std::string(third->Name()), name);
   EXPECT_EQ(Order(), (std::vector<int>{1, 2, 5, 4, 3}));
 }

@@ -146,6 +146,8 @@ class DirectoryFileTest : public testing_support::KitFixture<testing_support::Wa
     EXPECT_EQ(std::string(editor::SavedHeader.Bytes.begin(), editor::SavedHeader.Bytes.end()),
               file.substr(0, HeaderSize));
     for (int k = 1; k <= count; ++k) {
+      // One block holds the records, in the file's order.
+      ASSERT_EQ(Directory.Entries[static_cast<std::size_t>(k)], &Directory.Records[static_cast<std::size_t>(k - 1)]);
       const auto& bytes = Directory.Entries[static_cast<std::size_t>(k)]->Bytes;
       ASSERT_EQ(std::string(bytes.begin(), bytes.end()), Record(file, k)) << "entry " << k;
     }

@@ -261,7 +261,7 @@ TEST_F(HostFilesTest, ALinkIsFollowedOnlyByFollowLink) {
   struct stat real{};
   ASSERT_EQ(stat(dir.File("store/deeper/real.fon").c_str(), &real), 0);
   EXPECT_EQ(status.Inode, real.st_ino);
-  EXPECT_TRUE(status.Regular);
+  EXPECT_EQ(status.Kind, tui::platform::EntryKind::OrdinaryFile);
   EXPECT_EQ(files.Close(h), DosOk);
   EXPECT_EQ(files.Close(target), DosOk);
   EXPECT_NE(files.FollowLink(in.Get(), "DANGLING", target, name), DosOk);

@@ -220,26 +220,69 @@ TEST_F(MainScreenTest, AQuickClickOnAnArrowScrollsOneLine) {
   }
 }
 
+TEST_F(MainScreenTest, OnlyAPressOnAnArrowScrollsAReleaseOverItDoesNot) {
+  struct Case {
+    const char* how;
+    int pressRow, pressCol, releaseRow, releaseCol;
+    int top2, cursor2, moved;  // moved: the place entry 45 ends at
+  } cases[] = {
+      {"a list drag released over the down arrow", 11, 20, 23, 66, 40, 57, 57},
+      {"a list drag released over the up arrow", 11, 20, 6, 66, 40, 40, 40},
+      {"a button press released over the down arrow", 9, 70, 23, 66, 40, 45, 45},
+      {"a button press released over the up arrow", 9, 70, 6, 66, 40, 45, 45},
+      {"a button press released over the track pages", 9, 70, 22, 66, 58, 63, 45},
+      {"a quick click on the down arrow", 23, 66, 23, 66, 41, 45, 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Open(100);
+    Place(40, 45);
+    host.PushMouse(c.pressRow, c.pressCol, LeftButton);
+    host.PushMouse(c.releaseRow, c.releaseCol, LeftButton, 3);
+    host.PushMouse(c.releaseRow, c.releaseCol, 0);
+    RunScript();
+    EXPECT_EQ(ListView.TopLine, c.top2);
+    EXPECT_EQ(ListView.CursorLine, c.cursor2);
+    EXPECT_EQ(Order(), MovedOrder(45, c.moved));
+    TearDown();
+  }
+}
+
 TEST_F(MainScreenTest, AHeldArrowWaitsThenRepeatsAboutThirtyLinesASecond) {
   struct Case {
-    int row, top, top2;
-  } cases[] = {{23, 1, 39}, {6, 60, 22}};
+    int row, top;
+    std::uint64_t lineMs;  // what drawing one line costs on the clock
+    int top2;
+  } cases[] = {{23, 1, 0, 39}, {6, 60, 0, 22}, {23, 1, 50, 26}, {6, 60, 50, 35}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.row);
+    SCOPED_TRACE(testing::Message() << c.row << ", " << c.lineMs << " ms a line");
     Open(100);
     Place(c.top, c.top);
     host.SpeakerLog.clear();
     const int polls = host.PollCount;
+    // The polls made before each line: the click's 5 ms are the line's drawing.
+    std::vector<int> pollsBeforeLine;
+    host.OnDelay = [&] {
+      if (host.SpeakerLog.empty() || host.SpeakerLog.back().Hertz != 100) return;
+      pollsBeforeLine.push_back(host.PollCount);
+      host.NowMs += c.lineMs > 5 ? c.lineMs - 5 : 0;
+    };
     host.PushMouseFor(c.row, 66, LeftButton, 1500);
     host.PushMouse(c.row, 66, 0);
     RunScript();
-    // A line at once, the next after 300 ms, then one every 33 ms while held: at
-    // 300 + 33k for k = 0 .. 36, the last at 1488 ms.
+    host.OnDelay = nullptr;
+    // A line at once, the next after 300 ms, then one every 33 ms while held (at
+    // 300 + 33k for k = 0 .. 36, the last at 1488 ms); a line slower than that pace
+    // makes the next come when it is done, never sooner to catch up.
+    const std::uint64_t pace = std::max<std::uint64_t>(33, c.lineMs);
     std::vector<std::uint64_t> expected{0};
-    for (std::uint64_t t = 300; t < 1500; t += 33) expected.push_back(t);
+    for (std::uint64_t t = 300; t < 1500; t += pace) expected.push_back(t);
     EXPECT_EQ(ClickTimes(host.SpeakerLog), expected);
     EXPECT_EQ(ListView.TopLine, c.top2);
-    EXPECT_EQ(expected.size(), 38u);
+    EXPECT_EQ(expected.size(), c.lineMs == 0 ? 38u : 25u);
+    // Each line after the first only once a look has found the button still held.
+    for (std::size_t k = 1; k < pollsBeforeLine.size(); ++k)
+      EXPECT_GT(pollsBeforeLine[k], pollsBeforeLine[k - 1]) << "two lines in one poll, line " << k;
     // The wait between lines sleeps: a look at the button every 10 ms at most.
     EXPECT_LE(host.PollCount - polls, 1500 / 10 + 38 + 5);
     TearDown();
@@ -492,5 +535,56 @@ TEST_F(MainScreenTest, TheMainLoopEndsOnlyThroughTheExitDialog) {
   EXPECT_EQ(tui::LastKey, 27);
   EXPECT_EQ(ListView.CursorLine, 3);
 }
+
+// An Esc typed while a button was held is dropped as typed ahead by the next wait,
+// which leaves 27 in LastKey; whatever input then ends that wait, the program stays
+// in the list, with no dialog and the re-ordering kept.
+struct AfterDroppedEsc {
+  const char* input;
+  void (*script)(tui::platform::Headless& host);
+};
+
+void PrintTo(const AfterDroppedEsc& c, std::ostream* os) { *os << c.input; }
+
+class AfterDroppedEscTest : public MainScreenTest, public ::testing::WithParamInterface<AfterDroppedEsc> {};
+
+TEST_P(AfterDroppedEscTest, StaysInTheListWithNoDialog) {
+  Open(40);
+  host.PushChar('\r');
+  host.PushExtended(tui::scan::Down);    // entry 1 carried to place 2
+  host.PushMouse(3, 75, LeftButton, 3);  // a press on the frame, held
+  host.PushMouse(3, 75, 0);
+  for (int pass = 0; pass < 3; ++pass) RunPass();
+  ASSERT_TRUE(host.ScriptEmpty());
+  host.TypeAhead("\x1b");  // typed while the button was held
+  GetParam().script(host);
+  EXPECT_THROW(editor::RunMainLoop(), tui::platform::InputExhausted) << "the main loop ended";
+  for (int row = 1; row <= tui::platform::ScreenRows; ++row)
+    EXPECT_EQ(host.RowText(row).find("exit the Dialshift"), std::string::npos) << "a dialog, row " << row;
+  EXPECT_EQ(OriginalAt(1), 2) << "the re-ordering is kept";
+  ExpectListConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryInput, AfterDroppedEscTest,
+    ::testing::Values(AfterDroppedEsc{"a click on a list line",
+                                      [](auto& host) {
+                                        host.PushMouse(10, 20, LeftButton);
+                                        host.PushMouse(10, 20, 0);
+                                      }},
+                      AfterDroppedEsc{"a wheel notch over the list", [](auto& host) { host.PushWheel(10, 20, 1); }},
+                      AfterDroppedEsc{"a release", [](auto& host) { host.PushMouse(10, 20, 0); }},
+                      AfterDroppedEsc{"a key", [](auto& host) { host.PushExtended(tui::scan::Down); }},
+                      AfterDroppedEsc{"a drag",
+                                      [](auto& host) {
+                                        host.PushMouse(8, 20, LeftButton);
+                                        host.PushMouse(12, 20, LeftButton, 3);
+                                        host.PushMouse(12, 20, 0);
+                                      }},
+                      AfterDroppedEsc{"a press on a button released over an arrow", [](auto& host) {
+                                        host.PushMouse(9, 70, LeftButton);
+                                        host.PushMouse(23, 66, LeftButton, 3);
+                                        host.PushMouse(23, 66, 0);
+                                      }}));
 
 }  // namespace

@@ -22,6 +22,11 @@ class PathsTest : public ::testing::Test {
     fs::create_directories(Root() + "/Telix/sub");
     fs::create_directory(Root() + "/TELIX.BAK");  // a directory named like a file
     std::ofstream(Root() + "/Telix/Telix.Fon") << "x";
+    // "?" and "*" are characters of these names, not wildcards.
+    fs::create_directories(Root() + "/a*b");
+    std::ofstream(Root() + "/a*b/TELIX.FON") << "x";
+    fs::create_directory(Root() + "/what?");
+    std::ofstream(Root() + "/whatX.fon") << "x";
     std::ofstream(Root() + "/Telix/.hidden.fon") << "x";
     mkfifo((Root() + "/Telix/pipe.fon").c_str(), 0644);
     long_ = Root();
@@ -39,13 +44,13 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, FileDirectoryAndEntryExistence) {
   struct Case {
     std::string path;
-    bool file, directory, entry;  // entry: PathExists, an entry of any kind
+    bool file, directory, entry;  // entry: PathExists, an entry named exactly so
   } cases[] = {
       {"/Telix/Telix.Fon", true, false, true},
       {"/telix/TELIX.FON", false, false, false},  // only the last name ignores case
-      {"/Telix/telix.fon", true, false, true},
+      {"/Telix/telix.fon", true, false, false},
       {"/TELIX.BAK", false, true, true},
-      {"/telix.bak/", false, true, true},
+      {"/telix.bak/", false, true, false},
       {"/Telix", false, true, true},
       {"/Telix/", false, true, true},
       {"/Telix//", false, true, true},
@@ -56,6 +61,12 @@ TEST_F(PathsTest, FileDirectoryAndEntryExistence) {
       {"/Telix/missing.fon", false, false, false},
       {"/Telix/*.fon", false, false, false},
       {"/Tel?x", false, false, false},
+      {"/a*b", false, true, true},
+      {"/a*b/", false, true, true},
+      {"/a*b/telix.fon", true, false, false},
+      {"/what?", false, true, true},
+      {"/what?.fon", false, false, false},  // never whatX.fon
+      {"/WHAT?", false, true, false},
       {"/Telix/Telix.Fon/", false, false, true},
   };
   for (const auto& c : cases) {

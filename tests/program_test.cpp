@@ -338,7 +338,6 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{" /mono /ns /nm", 3, true, true, false, false, false},
         SwitchCase{" /NSX", 3, true, false, false, true, true},
         SwitchCase{" /NMONO", 3, true, false, true, false, false},  // holds /NM but not /MONO
-        SwitchCase{" /N /S", 3, true, false, true, true, true},  // no switch split over two words
         SwitchCase{" /MONO", 3, true, true, true, true, true},
         SwitchCase{"", 7, true, true, true, true, true},  // a monochrome display
         SwitchCase{"", 3, false, false, true, false, true}));  // no mouse driver

@@ -6,15 +6,18 @@ namespace tui {
 
 namespace {
 
-bool HasWildcard(const std::string& path) { return path.find_first_of("?*") != std::string::npos; }
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
   while (!path.empty() && path.back() == '/') path.pop_back();
   return path;
+}
+
+// What Path leads to, its last name matched as the file services match it; Other
+// when nothing answers. "?" and "*" are ordinary characters of a host name, so the
+// look-up is of the name itself, never a search.
+platform::EntryKind KindOf(const std::string& path) {
+  platform::FileStatus status;
+  if (FileServices().Status(path, status) != DosOk) return platform::EntryKind::Other;
+  return status.Kind;
 }
 
 }  // namespace
@@ -28,33 +31,21 @@ bool DriveExists(char drive) {
 bool DirExists(const std::string& path) {
   const std::string p = WithoutTrailingSlashes(path);
   if (p.size() == 2 && p[1] == ':') return DriveExists(p[0]);
-  platform::DirEntry entry;
-  // The parent of an existing directory exists: any entry in it will do.
-  if (EndsWith(p, "..")) return FileServices().FindFirstEntry(p + "/*.*", platform::AttrAnyEntry, entry) == DosOk;
-  if (HasWildcard(p) || p.empty()) return false;
-  return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == DosOk &&
-         (entry.Attr & platform::AttrDirectory) != 0;
+  // "x/.." is looked up as it is: the parent of an existing directory exists.
+  return !p.empty() && KindOf(p) == platform::EntryKind::Directory;
 }
 
 bool FileExists(const std::string& path) {
-  if (HasWildcard(path)) return false;
-  platform::DirEntry entry;
-  // The mask admits directories and ordinary files only, so hidden and system
-  // entries count as missing.
-  return FileServices().FindFirstEntry(path, platform::AttrDirectory, entry) == DosOk &&
-         (entry.Attr & platform::AttrDirectory) == 0;
+  // Hidden files, directories and anything else count as missing, as for a search
+  // whose mask admits directories and ordinary files only.
+  const std::string name = NameExtOf(path);
+  return !name.empty() && name[0] != '.' && KindOf(path) == platform::EntryKind::OrdinaryFile;
 }
 
 bool PathExists(const std::string& path) {
-  if (HasWildcard(path) || path.empty()) return false;
+  if (path.empty()) return false;
   const std::string p = WithoutTrailingSlashes(path);
-  if (p.empty()) return true;  // the root
-  // A drive ("C:") and a parent ("x/..") exist as directories or not at all; for any
-  // other name one look for an entry of any kind answers, directories included.
-  const bool special = (p.size() == 2 && p[1] == ':') || EndsWith(p, "..");
-  if (special && DirExists(p)) return true;
-  platform::DirEntry entry;
-  return FileServices().FindFirstEntry(p, platform::AttrAnyEntry, entry) == DosOk;
+  return p.empty() || FileServices().ExistsAsTyped(p);  // empty: the root
 }
 
 std::string DirOf(const std::string& path) { return platform::SplitPath(path).Dir; }

@@ -19,7 +19,7 @@ PinResult Pin(Files::Handle dir, std::string& name, Access access, OpenFile& fil
     name = target;
     return Pin(linkDir, name, access, file, status, linkDir);
   }
-  return found.Regular ? PinResult::Unreadable : PinResult::Missing;
+  return found.Kind == tui::platform::EntryKind::OrdinaryFile ? PinResult::Unreadable : PinResult::Missing;
 }
 
 }  // namespace

@@ -552,6 +552,12 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
   options.Args = {"/NS"};
   options.ShellScreen = testing_support::ShellLines;
   if (fault == Injected::ShortWrite) options.FileSizeLimit = 1024;
+  // Every block of a page or more is a mapping of its own, made when it is asked for
+  // and gone when it is freed, and the heap keeps no room at its top: once the
+  // address space may not grow, the save's first large block cannot be had, however
+  // the memory freed before it happened to lie.
+  if (fault == Injected::HeapExhausted)
+    options.Env["GLIBC_TUNABLES"] = "glibc.malloc.mmap_threshold=4096:glibc.malloc.top_pad=0";
   auto s = StartProgram(dir_.Path().string(), options);
   ASSERT_TRUE(s);
   const std::string path = (std::filesystem::canonical(dir_.Path()) / "TELIX.FON").string();
@@ -566,17 +572,19 @@ TEST_P(RunTimeErrors, EndWithTheirCodeAndTheCursorShown) {
     case Injected::ShortWrite:
       report = "Runtime error 101 writing " + path + ": fewer bytes were written than asked (disk full?).";
       break;
-    case Injected::HeapExhausted: {
-      // From now on the program's address space cannot grow.
-      const rlim_t now = static_cast<rlim_t>(VmSizeKiB(s->Pid())) * 1024;
-      const rlimit limit{now, now};
-      ASSERT_EQ(prlimit(s->Pid(), RLIMIT_AS, &limit, nullptr), 0);
+    case Injected::HeapExhausted:
       report = "Runtime error 203";
       break;
-    }
   }
   s->Type("\x1b");
   ASSERT_TRUE(s->WaitForText("You are about to exit"));
+  if (fault == Injected::HeapExhausted) {
+    // From now on, with the dialog open, the program's address space cannot grow.
+    ASSERT_TRUE(s->WaitIdle(Patience));
+    const rlim_t now = static_cast<rlim_t>(VmSizeKiB(s->Pid())) * 1024;
+    const rlimit limit{now, now};
+    ASSERT_EQ(prlimit(s->Pid(), RLIMIT_AS, &limit, nullptr), 0);
+  }
   s->Type("s");
   if (fault == Injected::AccessDenied) {
     // Another file under the name is a change made by another program, and of a

@@ -5,12 +5,14 @@
 // Esc until the next key and sends the two together, which the program reads as
 // Esc and then that key.
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +22,27 @@
 namespace {
 
 using namespace program_run;
+
+// Screen's own process, detached from the terminal it was started in, outlives a
+// test that stops early: it is ended with the test, found by its socket, which
+// screen names after its process id in the socket directory.
+class ScreenSessions {
+ public:
+  explicit ScreenSessions(std::string socketDir) : socketDir_(std::move(socketDir)) {}
+  ~ScreenSessions() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(socketDir_, error)) {
+      const std::string name = entry.path().filename().string();
+      const pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+  }
+  ScreenSessions(const ScreenSessions&) = delete;
+  ScreenSessions& operator=(const ScreenSessions&) = delete;
+
+ private:
+  std::string socketDir_;
+};
 
 // Screen keeps the program's announcements of its waits for input to itself; its
 // log of the window (written at once) holds them as the program wrote them.
@@ -34,6 +57,7 @@ TEST(GnuScreen, BrownAsRedAndEscHeldWithTheNextKey) {
     GTEST_SKIP() << "GNU screen refuses its log to the user nobody";
   testing_support::TempDir dir, sockets, config;
   chmod(sockets.Path().c_str(), 0700);  // screen refuses a socket directory others may enter
+  const ScreenSessions ended(sockets.Path().string());
   WriteFile(dir.File("TELIX.FON"), MakeDirectory(30, true));
   PtyOptions options;
   const std::string log = config.File("window.log"), rc = config.File("screenrc");

@@ -31,8 +31,9 @@ std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields) {
 void FillDirectory(const std::vector<EntryFields>& entries) {
   ClearDirectory();
   const std::size_t n = std::min<std::size_t>(entries.size(), editor::MaxEntries);
-  for (std::size_t i = 0; i < n; ++i) editor::Directory.Entries[i + 1] = MakeEntry(entries[i]);
-  editor::Directory.Count = static_cast<std::int16_t>(n);
+  if (n == 0) return;
+  const std::span<editor::DialEntry> records = editor::NewRecords(static_cast<int>(n));
+  for (std::size_t i = 0; i < n; ++i) records[i] = *MakeEntry(entries[i]);
 }
 
 void FillNumberedDirectory(int n) {
@@ -46,10 +47,7 @@ void FillNumberedDirectory(int n) {
   FillDirectory(all);
 }
 
-void ClearDirectory() {
-  for (auto& entry : editor::Directory.Entries) entry.reset();
-  editor::Directory.Count = 0;
-}
+void ClearDirectory() { editor::FreeEntries(); }
 
 std::vector<std::string> NamesInOrder() {
   std::vector<std::string> names;
@@ -61,7 +59,7 @@ std::vector<std::string> NamesInOrder() {
 std::vector<const editor::DialEntry*> RecordsInOrder() {
   std::vector<const editor::DialEntry*> records;
   for (int i = 1; i <= editor::Directory.Count; ++i)
-    records.push_back(editor::Directory.Entries[i].get());
+    records.push_back(editor::Directory.Entries[i]);
   return records;
 }
 

@@ -23,7 +23,8 @@ struct EntryFields {
 
 std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields);
 
-// Replaces the directory's entries with these, in this order, and sets Count.
+// Replaces the directory's entries with these, in this order, in a block of their
+// own as the load makes it, and sets Count.
 void FillDirectory(const std::vector<EntryFields>& entries);
 // N entries named "BBS 1" to "BBS N", numbers "555-0001"..., each called N - i times.
 void FillNumberedDirectory(int n);

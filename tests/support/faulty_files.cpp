@@ -29,6 +29,7 @@ const char* NameOf(FaultSite site) {
     case FileOp::FindFirstEntry: return "FindFirstEntry";
     case FileOp::DriveSize: return "DriveSize";
     case FileOp::FullPath: return "FullPath";
+    case FileOp::ExistsAsTyped: return "ExistsAsTyped";
     case FileOp::Status: return "Status";
     case FileOp::OpenDirectory: return "OpenDirectory";
     case FileOp::OpenDirectoryIn: return "OpenDirectoryIn";

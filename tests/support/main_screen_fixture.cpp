@@ -22,8 +22,7 @@ void MainScreenTest::TearDown() {
   editor::MainBar.reset();
   editor::History.Clear();
   editor::LastFindText.clear();
-  for (auto& entry : Directory.Entries) entry.reset();
-  Directory.Count = 0;
+  editor::FreeEntries();
   ListView = {};
 }
 
@@ -34,8 +33,9 @@ void MainScreenTest::Open(int count, bool mouse) {
   tui::Mouse.Show();
   editor::DrawMainFrame();
   loaded_.assign(1, nullptr);
+  const std::span<editor::DialEntry> records = editor::NewRecords(count);
   for (int k = 1; k <= count; ++k) {
-    auto entry = std::make_unique<editor::DialEntry>();
+    editor::DialEntry* entry = &records[static_cast<std::size_t>(k - 1)];
     entry->Bytes.fill(' ');
     char text[32];
     std::snprintf(text, sizeof text, "BBS %03d", count + 1 - k);
@@ -45,10 +45,8 @@ void MainScreenTest::Open(int count, bool mouse) {
     std::copy_n("010295", 6, entry->Bytes.begin() + 58);
     entry->Bytes[64] = static_cast<std::uint8_t>(k & 0xFF);
     entry->Bytes[65] = static_cast<std::uint8_t>(k >> 8);
-    loaded_.push_back(entry.get());
-    Directory.Entries[static_cast<std::size_t>(k)] = std::move(entry);
+    loaded_.push_back(entry);
   }
-  Directory.Count = static_cast<std::int16_t>(count);
   ListView = {};
   editor::History.Clear();
   editor::LastFindText.clear();
@@ -95,7 +93,7 @@ void MainScreenTest::RunScript() {
 }
 
 int MainScreenTest::OriginalAt(int n) const {
-  const auto* record = Directory.Entries[static_cast<std::size_t>(n)].get();
+  const auto* record = Directory.Entries[static_cast<std::size_t>(n)];
   for (std::size_t k = 1; k < loaded_.size(); ++k)
     if (loaded_[k] == record) return static_cast<int>(k);
   return 0;
@@ -148,7 +146,7 @@ void MainScreenTest::ExpectListConsistent() const {
   ASSERT_EQ(v.HighlightAttr, v.Carrying ? editor::CarryAttr : editor::BarAttr);
 
   std::set<const editor::DialEntry*> records;
-  for (int n = 1; n <= count; ++n) records.insert(Directory.Entries[static_cast<std::size_t>(n)].get());
+  for (int n = 1; n <= count; ++n) records.insert(Directory.Entries[static_cast<std::size_t>(n)]);
   ASSERT_EQ(records.size(), static_cast<std::size_t>(count));
   ASSERT_EQ(records.count(nullptr), 0u);
 

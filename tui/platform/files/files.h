@@ -55,10 +55,17 @@ struct PathParts {
 };
 PathParts SplitPath(const std::string& path);
 
-// What a save needs to know of a file.
+// What a name leads to.
+enum class EntryKind : std::uint8_t {
+  Other,         // a device, a FIFO, a socket, or a symbolic link that leads nowhere
+  OrdinaryFile,
+  Directory,
+};
+
+// What a save needs to know of a file, and what kind of entry a name is.
 struct FileStatus {
   bool Linked = false;           // the name is a symbolic link
-  bool Regular = false;          // an ordinary file
+  EntryKind Kind = EntryKind::Other;  // of what the name leads to
   std::uint64_t Device = 0;      // Device and Inode tell which file it is, whatever its names
   std::uint64_t Inode = 0;
   std::uint64_t Size = 0;
@@ -112,9 +119,13 @@ class Files {
   virtual std::int32_t DriveSize(int drive) = 0;
   // The full path of Name relative to the current directory.
   virtual std::string FullPath(const std::string& name) = 0;
+  // Whether an entry of any kind (a symbolic link that leads nowhere too) has
+  // exactly the name Path gives, every character as typed and no case ignored. A
+  // look-up that fails answers false.
+  virtual bool ExistsAsTyped(const std::string& path) = 0;
   // The status of the file Path names, through a symbolic link; Linked tells
   // whether the name itself is one (a link that leads nowhere answers DosOk with
-  // only Linked set).
+  // only Linked set). The names "?" and "*" are looked up as they are.
   [[nodiscard]] virtual DosError Status(const std::string& path, FileStatus& status) = 0;
 
   // --- A directory held open, and the calls relative to it ---------------------

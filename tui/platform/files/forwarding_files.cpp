@@ -47,6 +47,11 @@ std::string ForwardingFiles::FullPath(const std::string& name) {
   return inner_->FullPath(name);
 }
 
+bool ForwardingFiles::ExistsAsTyped(const std::string& path) {
+  if (Before({FileOp::ExistsAsTyped, path}) != DosOk) return false;
+  return inner_->ExistsAsTyped(path);
+}
+
 DosError ForwardingFiles::Status(const std::string& path, FileStatus& status) {
   if (const DosError error = Before({FileOp::Status, path}); error != DosOk) return error;
   return inner_->Status(path, status);

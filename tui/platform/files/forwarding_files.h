@@ -15,7 +15,7 @@
 namespace tui::platform {
 
 enum class FileOp {
-  Open, Create, Read, Write, Close, Delete, FindFirstEntry, DriveSize, FullPath, Status,
+  Open, Create, Read, Write, Close, Delete, FindFirstEntry, DriveSize, FullPath, ExistsAsTyped, Status,
   OpenDirectory, OpenDirectoryIn, NameIn, OpenIn, FollowLink, StatusOf, StatusIn, MayWrite, DeleteIn,
   CreateTemporaryBeside, Link, RemoveStaleTemporaries, KeepOwner, OpenForRewrite, Seek, SetSize,
   Flush, Rename, SyncDirectory, NextData,
@@ -47,6 +47,7 @@ class ForwardingFiles : public Files {
   DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
   std::int32_t DriveSize(int drive) override;
   std::string FullPath(const std::string& name) override;
+  bool ExistsAsTyped(const std::string& path) override;
   DosError Status(const std::string& path, FileStatus& status) override;
   DosError OpenDirectory(const std::string& path, Handle& dir) override;
   DosError OpenDirectoryIn(Handle dir, const std::string& name, Handle& sub) override;
@@ -74,8 +75,9 @@ class ForwardingFiles : public Files {
 
  protected:
   // Runs before each call. DosOk lets the call go on to the inner services; any
-  // other error is the call's answer and the inner services never see it. DriveSize,
-  // FullPath and NameIn cannot fail: they go on whatever the answer.
+  // other error is the call's answer and the inner services never see it (for
+  // ExistsAsTyped, false). DriveSize, FullPath and NameIn cannot fail: they go on
+  // whatever the answer.
   virtual DosError Before(const FileCall& call) {
     (void)call;
     return DosOk;

@@ -52,7 +52,9 @@ DosError DosErrorAt(int error, const PathPlace& place) {
 
 FileStatus StatusFrom(const struct stat& st) {
   FileStatus status;
-  status.Regular = S_ISREG(st.st_mode);
+  status.Kind = S_ISREG(st.st_mode)   ? EntryKind::OrdinaryFile
+                : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                      : EntryKind::Other;
   status.Device = st.st_dev;
   status.Inode = st.st_ino;
   status.Size = static_cast<std::uint64_t>(st.st_size);
@@ -250,6 +252,13 @@ std::string HostFiles::FullPath(const std::string& name) {
   if (error) return name;
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir + name;
+}
+
+bool HostFiles::ExistsAsTyped(const std::string& path) {
+  // The name as typed, in a place walked to where the path is longer than the host takes.
+  PathPlace place;
+  struct stat st{};
+  return place.Find(path) && fstatat(place.Dir(), place.Arg().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 DosError HostFiles::Status(const std::string& path, FileStatus& status) {

@@ -50,6 +50,7 @@ class HostFiles : public Files {
   DosError FindFirstEntry(const std::string& pattern, std::uint8_t mask, DirEntry& found) override;
   std::int32_t DriveSize(int drive) override;
   std::string FullPath(const std::string& name) override;
+  bool ExistsAsTyped(const std::string& path) override;
   DosError Status(const std::string& path, FileStatus& status) override;
 
   DosError OpenDirectory(const std::string& path, Handle& dir) override;

@@ -114,8 +114,6 @@ class Renderer {
  private:
   void MoveTo(std::string& out, int row, int col, const CellBuffer& cells);
   void SetPen(std::string& out, std::uint8_t attr);
-  void AppendPenDifference(std::string& out, std::uint8_t from, std::uint8_t to);
-  void AppendFullPen(std::string& out, std::uint8_t attr);
   void AppendGlyph(std::string& out, const EncodedGlyph& glyph);
   // How many of the rows shown differ from what the terminal shows.
   int RowsDamaged(const CellBuffer& cells) const;
@@ -136,7 +134,6 @@ class Renderer {
   bool penKnown_ = false;
   bool cursorVisible_ = true;
   bool cursorVisibilityKnown_ = false;
-  std::string penDifference_, penFull_;  // SetPen's two candidates
 };
 
 }  // namespace tui::platform

@@ -18,6 +18,8 @@ volatile sig_atomic_t stopSignal = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t jobStop = 0;
 volatile sig_atomic_t continued = 0;
+// Set before a handler writes to the wake pipe: only then has it anything to drain.
+volatile sig_atomic_t woken = 0;
 int wakePipe[2] = {-1, -1};
 int crashFd = -1;
 termios crashTermios{};
@@ -29,6 +31,7 @@ constexpr int JobStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void Wake() {
+  woken = 1;
   if (wakePipe[1] >= 0) {
     const int saved = errno;
     const char byte = 0;
@@ -58,10 +61,7 @@ void OnContinue(int) {
 }
 
 void OnCrash(int sig) {
-  if (crashFd >= 0) {
-    tcsetattr(crashFd, TCSANOW, &crashTermios);
-    [[maybe_unused]] ssize_t n = write(crashFd, crashReset, crashResetLength);
-  }
+  GiveTerminalBackAtOnce();
   raise(sig);  // the handler was reset on entry: the default action ends the program
 }
 
@@ -145,6 +145,13 @@ void RemoveSignalHandlers() {
   Install(SIGWINCH, SIG_DFL, 0);
 }
 
+void GiveTerminalBackAtOnce() {
+  if (crashFd >= 0) {
+    tcsetattr(crashFd, TCSANOW, &crashTermios);
+    [[maybe_unused]] ssize_t n = write(crashFd, crashReset, crashResetLength);
+  }
+}
+
 int StopSignal() { return stopSignal; }
 
 void NoteHangUp() {
@@ -184,7 +191,11 @@ void StopAs(int sig) {
 int WakeFd() { return wakePipe[0]; }
 
 void DrainWakePipe() {
-  if (wakePipe[0] < 0) return;
+  // Nothing written since the last drain: no read that could only fail. The flag is
+  // cleared before the reads, so a signal that comes during them leaves it set, and
+  // its byte is read now or at the next drain.
+  if (wakePipe[0] < 0 || !woken) return;
+  woken = 0;
   char sink[64];
   while (read(wakePipe[0], sink, sizeof sink) > 0) {
   }

@@ -20,6 +20,10 @@ namespace tui::platform {
 void InstallSignalHandlers(int fd, const termios& saved, std::string_view crashReset);
 // Puts the default actions back; a crash no longer touches the terminal.
 void RemoveSignalHandlers();
+// Gives the terminal its settings and the reset as a crash does, with
+// async-signal-safe calls only and nothing allocated; nothing while no handlers are
+// in.
+void GiveTerminalBackAtOnce();
 
 // The stop signal noted, or 0.
 int StopSignal();

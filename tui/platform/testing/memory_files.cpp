@@ -94,7 +94,7 @@ DosError MemoryFiles::Adopt(std::shared_ptr<File> file, bool nameless, Handle& h
 
 FileStatus MemoryFiles::StatusOfFile(const std::shared_ptr<File>& file) const {
   FileStatus status;
-  status.Regular = true;
+  status.Kind = EntryKind::OrdinaryFile;
   status.Device = 1;
   status.Inode = reinterpret_cast<std::uintptr_t>(file.get());
   status.Size = file->Bytes.size();
@@ -194,11 +194,19 @@ std::int32_t MemoryFiles::DriveSize(int) { return -1; }
 
 std::string MemoryFiles::FullPath(const std::string& name) { return !name.empty() && name[0] == '/' ? name : "/" + name; }
 
+bool MemoryFiles::ExistsAsTyped(const std::string& path) {
+  return files_.count(path) != 0 || dirs_.count(path + "/") != 0;
+}
+
 DosError MemoryFiles::Status(const std::string& path, FileStatus& status) {
   const std::string actual = Resolve(path);
   status = FileStatus{};
   const auto found = files_.find(actual);
-  if (found == files_.end()) return dirs_.count(actual + "/") != 0 ? DosOk : Missing(actual);
+  if (found == files_.end()) {
+    if (dirs_.count(actual + "/") == 0) return Missing(actual);
+    status.Kind = EntryKind::Directory;
+    return DosOk;
+  }
   status = StatusOfFile(found->second);
   return DosOk;
 }
