@@ -212,7 +212,7 @@ bool Save::ChangedSinceLoaded() {
   if (!exists_) return false;
   // An inode freed by a removal may be given at once to what takes the name: the
   // kind of file counts as much as its number.
-  if (seen_.Linked || seen_.Kind != tui::platform::EntryKind::OrdinaryFile || !tui::SameFile(seen_, then)) return true;
+  if (seen_.Linked || seen_.Kind != tui::EntryKind::OrdinaryFile || !tui::SameFile(seen_, then)) return true;
   if (!source_.IsOpen()) return false;
   if (seen_.Size != then.Size || seen_.ModifiedNs != then.ModifiedNs) return true;
   if (seen_.ChangedNs == then.ChangedNs) return false;

@@ -15,6 +15,7 @@ namespace tui {
 using platform::Access;
 using platform::DirEntry;
 using platform::DosError;
+using platform::EntryKind;
 using platform::FileStatus;
 using platform::Files;
 using platform::PathParts;
