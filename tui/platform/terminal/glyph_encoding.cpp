@@ -196,6 +196,10 @@ std::string GlyphEncoding::Text(std::string_view cp437) const {
 }
 
 GlyphEncoding GlyphEncoding::FromLocale(bool linuxConsole) {
+  // A name that gives UTF-8 as its set (C.UTF-8, en_US.utf8) is UTF-8 whether the
+  // locale is installed or not: loading it, a third of a megabyte read at every
+  // start, would tell nothing more.
+  if (CharsetOfCodeset(CodesetOfName(LocaleName())) == LocaleCharset::Utf8) return Utf8();
   LocaleCharset charset = LocaleCharset::Other;
   const bool known = std::setlocale(LC_CTYPE, "") != nullptr;
   // A locale that is not installed still names its set; nothing else can be read of it.
