@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -440,16 +441,32 @@ class ProgramUnderBash {
   long marksAtItsLastKey_ = 0;
 };
 
-// The same under a real job-control shell: bash stops the program and gives its
-// prompt back, fg brings it back; bg lets it go on in the background, where it
-// stops itself again (as SIGTTOU would: it wants the terminal) until fg.
-TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
-  testing_support::TempDir dir;
-  const std::string old = MakeDirectory(30, true);
-  WriteFile(dir.File("TELIX.FON"), old);
-  ProgramUnderBash bash(dir);
-  ASSERT_TRUE(bash.Started()) << "the program did not start";
+// The program started from a real job-control shell in a directory of 30 entries,
+// which it leaves as they were.
+class JobControlShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/bin/bash", X_OK) != 0) {
+      GTEST_SKIP() << "no bash";
+    }
+    WriteFile(dir_.File("TELIX.FON"), old_);
+    bash_.emplace(dir_);
+    ASSERT_TRUE(bash_->Started()) << "the program did not start";
+  }
+  void TearDown() override {
+    if (bash_) EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old_);
+  }
+
+  testing_support::TempDir dir_;
+  const std::string old_ = MakeDirectory(30, true);
+  std::optional<ProgramUnderBash> bash_;
+};
+
+// Bash stops the program and gives its prompt back, fg brings it back; bg lets it
+// go on in the background, where it stops itself again (as SIGTTOU would: it wants
+// the terminal) until fg.
+TEST_F(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
+  ProgramUnderBash& bash = *bash_;
   PtySession& s = bash.Session();
   const pid_t program = bash.ProgramPid();
 
@@ -488,18 +505,12 @@ TEST(JobControlShell, StoppedReportedByTheShellAndBroughtBackWithFgAndBg) {
   EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1; }, Patience));
 
   bash.QuitAndExit();
-  EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
-// Ctrl+Z typed under a real job-control shell: the program stops and the shell
-// takes the terminal back; fg brings the program back on its screen.
-TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no bash";
-  testing_support::TempDir dir;
-  const std::string old = MakeDirectory(30, true);
-  WriteFile(dir.File("TELIX.FON"), old);
-  ProgramUnderBash bash(dir);
-  ASSERT_TRUE(bash.Started()) << "the program did not start";
+// Ctrl+Z typed: the program stops and the shell takes the terminal back; fg brings
+// the program back on its screen.
+TEST_F(JobControlShell, CtrlZStopsAndFgBringsItBack) {
+  ProgramUnderBash& bash = *bash_;
   PtySession& s = bash.Session();
 
   bash.TypeAtTheProgram("\x1a");
@@ -510,7 +521,6 @@ TEST(JobControlShell, CtrlZStopsAndFgBringsItBack) {
   bash.TypeAtTheProgram("\x1b[B");
   EXPECT_TRUE(s.WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 2; }, Patience)) << "no key read after fg";
   bash.QuitAndExit();
-  EXPECT_TRUE(ReadFile(dir.File("TELIX.FON")) == old);
 }
 
 // The run-time errors of a save, each through a failure made outside the program:
