@@ -454,7 +454,9 @@ class JobControlShell : public ::testing::Test {
     ASSERT_TRUE(bash_->Started()) << "the program did not start";
   }
   void TearDown() override {
-    if (bash_) EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old_);
+    if (bash_) {
+      EXPECT_TRUE(ReadFile(dir_.File("TELIX.FON")) == old_);
+    }
   }
 
   testing_support::TempDir dir_;
