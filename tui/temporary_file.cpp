@@ -75,6 +75,7 @@ DosError TemporaryFile::CreateBeside() {
 
 DosError TemporaryFile::CreateInPlace() {
   Files& files = FileServices();
+  rewriting_.emplace();
   path_ = target_;
   inPlace_ = true;
   refused_ = short_ = false;
@@ -202,7 +203,10 @@ DosError TemporaryFile::Commit() {
   refused_ = false;
   if (inPlace_) {
     const DosError error = file_.Close();
-    if (error == DosOk) owned_ = false;
+    if (error == DosOk) {
+      owned_ = false;
+      rewriting_.reset();
+    }
     return error;
   }
   return CommitBeside();
@@ -277,10 +281,14 @@ void TemporaryFile::Forget() {
   owned_ = false;
   old_.clear();
   Leave(std::exchange(slot_, -1));
+  rewriting_.reset();
 }
 
 DosError TemporaryFile::Discard() {
-  if (!owned_) return file_.Close();
+  if (!owned_) {
+    rewriting_.reset();
+    return file_.Close();
+  }
   Files& files = FileServices();
   if (inPlace_ && !created_) {
     DosError error = PutBackOldBytes();

@@ -25,10 +25,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tui/open_file.h"
+#include "tui/platform/host_process.h"
 
 namespace tui {
 
@@ -120,6 +122,9 @@ class TemporaryFile {
   bool created_ = false;
   std::vector<OldBytes> old_;
   std::uint64_t keptTo_ = 0;  // the end of the bytes kept so far
+  // In place, from the open to the commit or the undo: a stop signal waits, so the
+  // program never ends with Target half rewritten.
+  std::optional<platform::StopSignalsHeld> rewriting_;
 };
 
 // Removes the temporary files now live (named, not yet renamed or removed), from a

@@ -25,14 +25,26 @@ void RunStopCleanup() {
   if (void (*cleanup)() = stopCleanup) cleanup();
 }
 
+namespace {
+
+// The holds of the thread that saves (only the program's own thread holds), and the
+// signal mask from before the first of them.
+int holds = 0;
+sigset_t beforeHolds;
+
+}  // namespace
+
 StopSignalsHeld::StopSignalsHeld() {
+  if (holds++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
-  pthread_sigmask(SIG_BLOCK, &held, &before_);
+  pthread_sigmask(SIG_BLOCK, &held, &beforeHolds);
 }
 
-StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+StopSignalsHeld::~StopSignalsHeld() {
+  if (--holds == 0) pthread_sigmask(SIG_SETMASK, &beforeHolds, nullptr);
+}
 
 void GuardStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -37,16 +37,15 @@ void RunStopCleanup();
 
 // The stop signals held while it lives and as they were after: a step and the note
 // that it was made (a file created, and entered on the list of those to remove)
-// happen together, with no handler between them.
+// happen together, with no handler between them, and a file rewritten in place is
+// whole before a signal can end the program. Holds nest and may end in any order:
+// the signals are held from the first until the last has ended.
 class StopSignalsHeld {
  public:
   StopSignalsHeld();
   ~StopSignalsHeld();
   StopSignalsHeld(const StopSignalsHeld&) = delete;
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
 };
 
 }  // namespace tui::platform
