@@ -167,16 +167,18 @@ void Terminal::Flush(bool moving) {
 
 void Terminal::AppendFrame(std::string& out, std::string_view before) {
   out += before;
-  const std::size_t body = out.size();
   renderer_.RenderOnto(out, screen_, cursor_, SyncMarks());
-  // After the first frame, right behind it: the width probe, and the two cells it
-  // drew and the cursor put right again at once.
-  if (out.size() != body && !restored_) {
-    if (const std::string probe = WidthProbe(); !probe.empty()) {
-      out += probe;
-      renderer_.RenderOnto(out, screen_, cursor_, false);
-    }
-  }
+}
+
+// Once the first screen is out and the program waits for the user, never before
+// (the first screen waits for nothing): the width probe, and the two cells it drew
+// and the cursor put right again at once.
+void Terminal::AskWidthOnce() {
+  if (restored_ || tooSmall_) return;
+  std::string out = WidthProbe();
+  if (out.empty()) return;
+  renderer_.RenderOnto(out, screen_, cursor_, false);
+  WriteAll(out);
 }
 
 bool Terminal::FramePending() const {
@@ -399,6 +401,7 @@ void Terminal::SleepForInput(std::optional<Clock::time_point> until) {
   }
   // Nothing to time: the sleep lasts until input (or a signal) comes. With no frame
   // pending either, this is the terminal idle, waiting for the user.
+  AskWidthOnce();
   MarkIdleForTests();
   PollInput(fd_, -1);
 }

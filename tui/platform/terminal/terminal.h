@@ -93,8 +93,9 @@ class Terminal final : public Platform {
   // Raw mode reads Ctrl+Z as a byte: raise the stop the terminal would have raised.
   void RaiseTerminalStop();
   // Where the cursor went after one glyph, to tell the terminal's width of the
-  // ambiguous glyphs: asked after the first frame, answered whenever it comes.
+  // ambiguous glyphs: asked once the first screen is out, answered whenever it comes.
   std::string WidthProbe();
+  void AskWidthOnce();
   void TakeCursorReport(const InputEvent& report);
   void AwaitCursorReport();
   // The answer to a request still outstanding, read before the terminal is given
@@ -156,7 +157,7 @@ class Terminal final : public Platform {
   FramePacer pacer_;
   WaitRules rules_{pacer_};
   bool tooSmall_ = false;
-  bool widthAsked_ = false;  // the probe went out after the first frame
+  bool widthAsked_ = false;  // the probe went out, once the first screen had
   int probeCol_ = 0;          // the probe's column while its answer is awaited, else 0
   bool asked_ = false;   // the requests after the first screen went out
   std::optional<bool> syncMarks_;  // whether the terminal said it knows mode 2026
