@@ -466,8 +466,12 @@ TEST(TerminalGlyphs, ACursorReportOfTwoColumnsRepaintsInNarrowForms) {
     options.Answers = false;
     auto s = StartProgram(dir.Path().string(), options);
     ASSERT_TRUE(s);
-    // Asked within the first screen, which the list's showing proves is out.
-    ASSERT_NE(s->Output().find("\x1b[?6n"), std::string::npos) << "no cursor position request";
+    EXPECT_EQ(s->Output().find("\x1b[?6n"), std::string::npos) << "asked before the terminal showed the first screen";
+    // The terminal's answer to the attributes request sent with the first screen
+    // says it has shown it: then the width is asked, once the program waits again.
+    s->SendAnswer("\x1b[?62;22c");
+    ASSERT_TRUE(s->WaitFor([&](const VtermScreen&) { return s->Output().find("\x1b[?6n") != std::string::npos; }))
+        << "no cursor position request";
     EXPECT_EQ(s->Output().find("\x1b[6n"), std::string::npos) << "DSR 6's answer reads as a key";
     s->SendAnswer(c.Answer);
     s->Send("\x1b[B");

@@ -170,11 +170,13 @@ void Terminal::AppendFrame(std::string& out, std::string_view before) {
   renderer_.RenderOnto(out, screen_, cursor_, SyncMarks());
 }
 
-// Once the first screen is out and the program waits for the user, never before
-// (the first screen waits for nothing): the width probe, and the two cells it drew
-// and the cursor put right again at once.
+// Once the terminal has shown the first screen (its answer to the request for its
+// attributes sent with it says so) and the program waits for the user: the width
+// probe, and the two cells it drew and the cursor put right again at once. The
+// first screen waits for nothing, and a terminal that answers no request is not
+// asked either.
 void Terminal::AskWidthOnce() {
-  if (restored_ || tooSmall_) return;
+  if (!firstScreenShown_ || restored_ || tooSmall_) return;
   std::string out = WidthProbe();
   if (out.empty()) return;
   renderer_.RenderOnto(out, screen_, cursor_, false);
@@ -274,7 +276,9 @@ void Terminal::Suspend(int sig) {
   if (InForeground()) {
     // A screen taken but not yet shown is shown first, so what is given back is right.
     WriteAll(std::exchange(pendingScreen_, {}) + GiveBack());
+    // Answers on their way are read here, so none reaches the shell as typed input.
     CollectAnswer();
+    AwaitCursorReport();
     rawMode_->Leave();
   }
   StopAs(sig);
@@ -351,6 +355,8 @@ void Terminal::TakeReply(const InputEvent& reply) {
     syncMarks_ = reply.State >= 1 && reply.State <= 3;
   } else if (reply.Reply == InputEvent::Answer::DeviceAttributes) {
     pacer_.Answered(Clock::now());
+    // The terminal has shown the first screen: the width may be asked now.
+    firstScreenShown_ = true;
   }
 }
 
@@ -584,6 +590,8 @@ void Terminal::AwaitCursorReport() {
     ReadAvailable();
     TakeEvents();
   }
+  // Not come by now, it is not waited for again (at the next stop).
+  probeCol_ = 0;
 }
 
 void Terminal::Restore() {

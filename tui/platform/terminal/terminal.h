@@ -157,6 +157,7 @@ class Terminal final : public Platform {
   FramePacer pacer_;
   WaitRules rules_{pacer_};
   bool tooSmall_ = false;
+  bool firstScreenShown_ = false;  // the terminal answered the request sent with it
   bool widthAsked_ = false;  // the probe went out, once the first screen had
   int probeCol_ = 0;          // the probe's column while its answer is awaited, else 0
   bool asked_ = false;   // the requests after the first screen went out
