@@ -69,8 +69,11 @@ class TmuxServer {
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
+  // Whatever the test's own environment: the pane's shell is /bin/sh, not the
+  // user's login shell (none, nologin, for a user such as nobody), and the server,
+  // the pane and the program in it speak UTF-8.
   std::string Tmux(const std::string& args) const {
-    return Run("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
+    return Run("env -u TMUX LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -L " + socket_ + " -f /dev/null " + args + " 2>&1");
   }
   std::string Capture() const { return Tmux("capture-pane -p -t main"); }
   // With the colours, as SGR sequences.

@@ -585,9 +585,12 @@ void Terminal::SetClosingLine(std::string_view text) { closingLine_ = text; }
 // a little (and what comes with it dropped, as keys typed ahead are).
 void Terminal::AwaitCursorReport() {
   const auto until = Clock::now() + ReportPatience + parser_.EscDelay();
-  while (probeCol_ != 0 && Clock::now() < until && !StopSignal()) {
+  // A stop signal does not cut the wait short: the exit it asks for would leave the
+  // answer to the shell. The wait is short and ends on a hang-up.
+  while (probeCol_ != 0 && Clock::now() < until) {
+    DrainWakePipe();  // the signal's flag stays; only its wake-up would end each poll at once
     PollInput(fd_, MillisecondsUntil(until));
-    ReadAvailable();
+    if (!ReadAvailable()) break;
     TakeEvents();
   }
   // Not come by now, it is not waited for again (at the next stop).
