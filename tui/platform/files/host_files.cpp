@@ -115,6 +115,16 @@ int OpenRegularPath(const PathPlace& place, int flags, int& error) {
   return OpenRegular(place.Dir(), place.Arg(), flags, error);
 }
 
+// Writes the open file or directory through to the disk. A file system that cannot
+// sync (EINVAL) has nothing more to write through.
+DosError SyncThrough(int fd) {
+  if (fsync(fd) != 0) {
+    const int error = errno;
+    if (error != EINVAL && error != EROFS) return DosErrorOf(error);
+  }
+  return DosOk;
+}
+
 void RemoveInSignal(Files::Handle dir, const char* name) {
   const int saved = errno;
   unlinkat(dir, name, 0);
@@ -132,28 +142,22 @@ Files::Handle HostFiles::Adopt(int fd) {
   return fd;
 }
 
-DosError HostFiles::Open(const std::string& path, Handle& handle) {
+DosError HostFiles::OpenPath(const std::string& path, int flags, Handle& handle) {
   handle = NoHandle;
   PathPlace place;
   if (!place.Find(path)) return DosErrorOf(errno);
   place.Resolve();
   int error = 0;
-  const int fd = OpenRegularPath(place, O_RDWR, error);
+  const int fd = OpenRegularPath(place, flags, error);
   if (fd < 0) return DosErrorAt(error, place);
   handle = Adopt(fd);
   return DosOk;
 }
 
+DosError HostFiles::Open(const std::string& path, Handle& handle) { return OpenPath(path, O_RDWR, handle); }
+
 DosError HostFiles::Create(const std::string& path, Handle& handle) {
-  handle = NoHandle;
-  PathPlace place;
-  if (!place.Find(path)) return DosErrorOf(errno);
-  place.Resolve();
-  int error = 0;
-  const int fd = OpenRegularPath(place, O_RDWR | O_CREAT | O_TRUNC, error);
-  if (fd < 0) return DosErrorAt(error, place);
-  handle = Adopt(fd);
-  return DosOk;
+  return OpenPath(path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
 DosError HostFiles::Read(Handle handle, void* buffer, std::size_t count, std::size_t& moved) {
@@ -454,12 +458,7 @@ DosError HostFiles::SetSize(Handle handle, std::uint64_t size) {
 
 DosError HostFiles::Flush(Handle handle) {
   if (!Owns(handle)) return DosInvalidHandle;
-  // A file system that cannot sync (EINVAL) has nothing more to write through.
-  if (fsync(handle) != 0) {
-    const int error = errno;
-    if (error != EINVAL && error != EROFS) return DosErrorOf(error);
-  }
-  return DosOk;
+  return SyncThrough(handle);
 }
 
 DosError HostFiles::Rename(Handle dir, const std::string& from, const std::string& to) {
@@ -470,11 +469,7 @@ DosError HostFiles::Rename(Handle dir, const std::string& from, const std::strin
 
 DosError HostFiles::SyncDirectory(Handle dir) {
   if (!OwnsDirectory(dir)) return DosInvalidHandle;
-  if (fsync(dir) != 0) {
-    const int error = errno;
-    if (error != EINVAL && error != EROFS) return DosErrorOf(error);
-  }
-  return DosOk;
+  return SyncThrough(dir);
 }
 
 DosError HostFiles::NextData(Handle file, std::uint64_t from, std::uint64_t& start, std::uint64_t& end) {

@@ -82,6 +82,9 @@ class HostFiles : public Files {
   bool Owns(Handle handle) const { return open_.count(handle) != 0; }
   bool OwnsDirectory(Handle handle) const { return dirs_.count(handle) != 0; }
   Handle Adopt(int fd);
+  // Opens the ordinary file Path names (its last name matched as names match) with
+  // these open flags.
+  DosError OpenPath(const std::string& path, int flags, Handle& handle);
 
   TemporaryNames names_;
   std::set<Handle> open_;
