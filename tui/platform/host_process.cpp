@@ -38,7 +38,7 @@ StopSignalsHeld::StopSignalsHeld() {
   if (holds++ > 0) return;
   sigset_t held;
   sigemptyset(&held);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  for (const int sig : StopSignals) sigaddset(&held, sig);
   pthread_sigmask(SIG_BLOCK, &held, &beforeHolds);
 }
 

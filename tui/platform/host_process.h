@@ -28,10 +28,13 @@ std::uint64_t SteadyMilliseconds();
 // WriteStandardStream: writing to it fails, as it did.
 void GuardStandardStreams();
 
-// What the program does on its way out after a stop signal (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT), before it ends: set by the kit, which removes the temporary files that
-// are live. A host may run it inside a signal handler: it makes async-signal-safe
-// calls only. Nothing is done until one is set.
+// The signals that ask the program to stop.
+inline constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the program does on its way out after a stop signal (StopSignals), before it
+// ends: set by the kit, which removes the temporary files that are live. A host may
+// run it inside a signal handler: it makes async-signal-safe calls only. Nothing is
+// done until one is set.
 void SetStopCleanup(void (*cleanup)());
 void RunStopCleanup();
 

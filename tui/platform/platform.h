@@ -9,8 +9,6 @@
 // above this folder knows which one runs.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
