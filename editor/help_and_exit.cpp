@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "editor/directory_file.h"
 #include "editor/directory_save.h"
 #include "tui/button.h"
 #include "tui/globals.h"
