@@ -33,11 +33,6 @@ void DrawCursorLine() {
   DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
 }
 
-void RedrawPageAndCursor() {
-  DrawPage(ListView.TopLine);
-  DrawCursorLine();
-}
-
 // Home and End: the cursor, and a carried entry with it, to a row of the same page.
 void ToRowOfPage(int target) {
   PlayCue(CueClick);
@@ -64,6 +59,11 @@ constexpr NavigationKey NavigationKeys[] = {
 };
 
 }  // namespace
+
+void RedrawPageAndCursor() {
+  DrawPage(ListView.TopLine);
+  DrawCursorLine();
+}
 
 void DispatchKey(const tui::KeyCode& key) {
   // A mouse event that the main screen has already handled.

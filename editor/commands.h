@@ -27,5 +27,7 @@ void ToLastEntry();
 void ToggleSound();
 // Makes N the cursor line and brings it onto the page, without drawing.
 void GoToLine(int n);
+// Draws the page from TopLine, then the cursor line in its highlight.
+void RedrawPageAndCursor();
 
 }  // namespace editor

@@ -37,8 +37,7 @@ void SearchFor(const tui::Text& text) {
   }
   if (ListView.Carrying) MoveEntry(ListView.CursorLine, found);
   GoToLine(found);
-  DrawPage(ListView.TopLine);
-  DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
+  RedrawPageAndCursor();
 }
 
 }  // namespace

@@ -281,8 +281,7 @@ void MainButtonBar::DragThumb() {
   PlayCue(CueFall);
   GoToLine(ListView.CursorLine);
   if (ListView.Carrying) MoveEntry(start, ListView.CursorLine);
-  DrawPage(ListView.TopLine);
-  DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
+  RedrawPageAndCursor();
 }
 
 }  // namespace editor

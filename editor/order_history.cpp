@@ -70,8 +70,7 @@ void SetCursorOnEntry(int place) {
   ListView.Carrying = false;
   ListView.HighlightAttr = BarAttr;
   GoToLine(place);
-  DrawPage(ListView.TopLine);
-  DrawEntryLine(static_cast<std::uint8_t>(ListView.HighlightAttr), ListView.CursorLine);
+  RedrawPageAndCursor();
 }
 
 // Undo while carrying: the carry is the step, and it is taken back whole.
