@@ -318,16 +318,23 @@ bool Terminal::ReadAvailable() {
   return true;
 }
 
+template <typename Awaited>
+bool Terminal::ReadAnswersWhile(Awaited awaited, Clock::time_point until) {
+  while (awaited() && Clock::now() < until) {
+    DrainWakePipe();  // the signal's flag stays; only its wake-up would end each poll at once
+    PollInput(fd_, MillisecondsUntil(until));
+    if (!ReadAvailable()) return false;
+    TakeEvents();
+  }
+  return true;
+}
+
 void Terminal::CollectAnswer() {
   using namespace std::chrono_literals;
   // A terminal that has answered before answers this one too once it has caught
   // up; one that never has may not answer at all, and gets a short while.
   const auto until = Clock::now() + (pacer_.Answers() ? 2000ms : 250ms);
-  while (pacer_.RequestOutstanding() && Clock::now() < until) {
-    PollInput(fd_, MillisecondsUntil(until));
-    if (!ReadAvailable()) return;
-    TakeEvents();
-  }
+  if (!ReadAnswersWhile([this] { return pacer_.RequestOutstanding(); }, until)) return;
   pacer_.GiveUpAnswer();
 }
 
@@ -587,12 +594,7 @@ void Terminal::AwaitCursorReport() {
   const auto until = Clock::now() + ReportPatience + parser_.EscDelay();
   // A stop signal does not cut the wait short: the exit it asks for would leave the
   // answer to the shell. The wait is short and ends on a hang-up.
-  while (probeCol_ != 0 && Clock::now() < until) {
-    DrainWakePipe();  // the signal's flag stays; only its wake-up would end each poll at once
-    PollInput(fd_, MillisecondsUntil(until));
-    if (!ReadAvailable()) break;
-    TakeEvents();
-  }
+  ReadAnswersWhile([this] { return probeCol_ != 0; }, until);
   // Not come by now, it is not waited for again (at the next stop).
   probeCol_ = 0;
 }

@@ -101,6 +101,10 @@ class Terminal final : public Platform {
   // The answer to a request still outstanding, read before the terminal is given
   // back (for a while at most), so it never reaches the shell as typed input.
   void CollectAnswer();
+  // Reads the terminal while Awaited holds, until Until; false when it hung up.
+  // Signals wait for the next service point meanwhile, and each poll still sleeps.
+  template <typename Awaited>
+  bool ReadAnswersWhile(Awaited awaited, Clock::time_point until);
   void TakeReply(const InputEvent& reply);
   // What the screen and the input are doing, for the wait rules.
   WaitRules::Scene Scene();
