@@ -176,9 +176,15 @@ void Terminal::AppendFrame(std::string& out, std::string_view before) {
 // first screen waits for nothing, and a terminal that answers no request is not
 // asked either.
 void Terminal::AskWidthOnce() {
-  if (!firstScreenShown_ || restored_ || tooSmall_) return;
-  std::string out = WidthProbe();
-  if (out.empty()) return;
+  // Only UTF-8 sends glyphs whose width the terminal may take as two; the first
+  // screen goes out without waiting for the answer.
+  // Asked where the terminal is of the xterm kind, which answers it.
+  if (!pacer_.Answers() || restored_ || widthAsked_ || tooSmall_ || !caps_.AlternateScreen ||
+      renderer_.Encoding().Charset() != LocaleCharset::Utf8 || renderer_.Encoding().Narrow())
+    return;
+  widthAsked_ = true;
+  probeAwaited_ = true;
+  std::string out = renderer_.Probe(screen_, ProbeRow, ProbeCol, ProbeGlyph) + CursorPositionRequest;
   renderer_.RenderOnto(out, screen_, cursor_, false);
   WriteAll(out);
 }
@@ -225,22 +231,10 @@ void Terminal::CheckSize() {
   tooSmall_ = small;
 }
 
-std::string Terminal::WidthProbe() {
-  // Only UTF-8 sends glyphs whose width the terminal may take as two; the first
-  // screen goes out without waiting for the answer.
-  // Asked where the terminal is of the xterm kind, which answers it.
-  if (widthAsked_ || tooSmall_ || !caps_.AlternateScreen || renderer_.Encoding().Charset() != LocaleCharset::Utf8 ||
-      renderer_.Encoding().Narrow())
-    return "";
-  widthAsked_ = true;
-  probeCol_ = ProbeCol;
-  return renderer_.Probe(screen_, ProbeRow, ProbeCol, ProbeGlyph) + CursorPositionRequest;
-}
-
 void Terminal::TakeCursorReport(const InputEvent& report) {
-  if (probeCol_ == 0) return;
-  const bool wide = report.Row == ProbeRow && report.Col == probeCol_ + 2;
-  probeCol_ = 0;
+  if (!probeAwaited_) return;
+  const bool wide = report.Row == ProbeRow && report.Col == ProbeCol + 2;
+  probeAwaited_ = false;
   if (!wide) return;
   // The frames broke: every glyph again, the ambiguous ones in narrow forms.
   renderer_.SetEncoding(GlyphEncoding::Utf8Narrow());
@@ -361,9 +355,9 @@ void Terminal::TakeReply(const InputEvent& reply) {
     // not, and one that can never be set has no use for the marks.
     syncMarks_ = reply.State >= 1 && reply.State <= 3;
   } else if (reply.Reply == InputEvent::Answer::DeviceAttributes) {
+    // The terminal has shown the first screen, which the first request went out
+    // with: the width may be asked now.
     pacer_.Answered(Clock::now());
-    // The terminal has shown the first screen: the width may be asked now.
-    firstScreenShown_ = true;
   }
 }
 
@@ -594,9 +588,9 @@ void Terminal::AwaitCursorReport() {
   const auto until = Clock::now() + ReportPatience + parser_.EscDelay();
   // A stop signal does not cut the wait short: the exit it asks for would leave the
   // answer to the shell. The wait is short and ends on a hang-up.
-  ReadAnswersWhile([this] { return probeCol_ != 0; }, until);
+  ReadAnswersWhile([this] { return probeAwaited_; }, until);
   // Not come by now, it is not waited for again (at the next stop).
-  probeCol_ = 0;
+  probeAwaited_ = false;
 }
 
 void Terminal::Restore() {

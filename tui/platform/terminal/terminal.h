@@ -94,7 +94,6 @@ class Terminal final : public Platform {
   void RaiseTerminalStop();
   // Where the cursor went after one glyph, to tell the terminal's width of the
   // ambiguous glyphs: asked once the first screen is out, answered whenever it comes.
-  std::string WidthProbe();
   void AskWidthOnce();
   void TakeCursorReport(const InputEvent& report);
   void AwaitCursorReport();
@@ -161,9 +160,8 @@ class Terminal final : public Platform {
   FramePacer pacer_;
   WaitRules rules_{pacer_};
   bool tooSmall_ = false;
-  bool firstScreenShown_ = false;  // the terminal answered the request sent with it
   bool widthAsked_ = false;  // the probe went out, once the first screen had
-  int probeCol_ = 0;          // the probe's column while its answer is awaited, else 0
+  bool probeAwaited_ = false;  // the probe went out and its answer has not come
   bool asked_ = false;   // the requests after the first screen went out
   std::optional<bool> syncMarks_;  // whether the terminal said it knows mode 2026
 
