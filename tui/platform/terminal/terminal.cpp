@@ -146,8 +146,11 @@ void Terminal::Flush(bool moving) {
   pendingControl_.clear();
   const std::size_t beforeFrame = out.size();
   if (!tooSmall_) {
-    const std::string shapeChange = CursorShapeChange();
-    AppendFrame(out, shapeChange);
+    // The cursor's shape, then the cells' changes as one frame, between the marks
+    // of a synchronized update where the terminal takes them and the frame is
+    // large enough to tear; nothing when nothing changed.
+    out += CursorShapeChange();
+    renderer_.RenderOnto(out, screen_, cursor_, SyncMarks());
   }
   // Nothing new is nothing sent, and the frame clock keeps the time of the last frame.
   if (out.empty()) return;
@@ -163,11 +166,6 @@ void Terminal::Flush(bool moving) {
     out += AskAttributes;
   }
   WriteAll(out);
-}
-
-void Terminal::AppendFrame(std::string& out, std::string_view before) {
-  out += before;
-  renderer_.RenderOnto(out, screen_, cursor_, SyncMarks());
 }
 
 // Once the terminal has shown the first screen (its answer to the request for its

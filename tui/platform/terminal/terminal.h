@@ -120,10 +120,6 @@ class Terminal final : public Platform {
   // which a request for the terminal's attributes may follow.
   void Flush(bool moving);
   std::string CursorShapeChange();
-  // Before and the cells' changes added to Out as one frame, between the marks of
-  // a synchronized update where the terminal takes them and the frame is large
-  // enough to tear; nothing when nothing changed.
-  void AppendFrame(std::string& out, std::string_view before);
   // Whether the synchronized-update marks go around large frames: as the terminal
   // answered, or by its name until it does (or when it never does).
   bool SyncMarks() const { return syncMarks_.value_or(caps_.SynchronizedUpdates); }
