@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,14 +26,7 @@ using tui::scan::PgDn;
 using tui::scan::PgUp;
 using tui::scan::Up;
 
-class CommandsTest : public testing_support::MainScreenTest {
- protected:
-  std::vector<int> Identity() const {
-    std::vector<int> order(static_cast<std::size_t>(editor::Directory.Count));
-    std::iota(order.begin(), order.end(), 1);
-    return order;
-  }
-};
+class CommandsTest : public testing_support::MainScreenTest {};
 
 TEST_F(CommandsTest, SwapEntriesExchangesReferencesAndLeavesRecordsInPlace) {
   Open(5);

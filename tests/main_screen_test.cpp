@@ -26,7 +26,6 @@ constexpr std::uint8_t Selected = 0x70, Normal = 0x2F;
 
 class MainScreenTest : public testing_support::MainScreenTest {
  protected:
-  std::vector<int> Identity() const { return MovedOrder(1, 1); }
   // A press on a cell, held for some polls, and the release there.
   void Click(int row, int col, std::uint16_t button = LeftButton, int held = 1) {
     host.PushMouse(row, col, button, held);

@@ -27,7 +27,6 @@ constexpr std::uint8_t Backspace = 8, CtrlY = 25;
 
 class OrderHistoryTest : public testing_support::MainScreenTest {
  protected:
-  std::vector<int> Identity() const { return MovedOrder(1, 1); }
   void Undo(bool alt = false) {
     if (alt) {
       host.PushExtended(AltBackspace);

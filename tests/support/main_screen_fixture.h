@@ -39,6 +39,8 @@ class MainScreenTest : public KitFixture<WatchingHost> {
   int OriginalAt(int n) const;
   // The order a MoveEntry(From, To) from the loaded order gives.
   std::vector<int> MovedOrder(int from, int to) const;
+  // The loaded order, 1 to Count.
+  std::vector<int> Identity() const { return MovedOrder(1, 1); }
   std::vector<int> Order() const;
 
   // The cues sounded so far, one letter each: R rise, F fall, C click, ? other tones.
