@@ -272,12 +272,7 @@ TEST_F(OrderHistoryTest, AThousandStepsUndoneSaveTheLoadedFileByteForByte) {
   editor::ChooseScheme(false);
   editor::DrawMainFrame();
   editor::LoadDirectory();
-  ListView = {};
-  ListView.VisibleRows = 18;
-  ListView.HighlightAttr = editor::BarAttr;
-  editor::DrawPage(1);
-  editor::DrawEntryLine(editor::BarAttr, 1);
-  editor::BuildMainBar();
+  ShowList();
   tui::SoundOn = false;
 
   const tui::KeyCode moves[] = {Ext(Down), Ext(tui::scan::Up), Ext(tui::scan::PgDn), Ext(tui::scan::PgUp),

@@ -47,6 +47,11 @@ void MainScreenTest::Open(int count, bool mouse) {
     entry->Bytes[65] = static_cast<std::uint8_t>(k >> 8);
     loaded_.push_back(entry);
   }
+  ShowList();
+}
+
+void MainScreenTest::ShowList() {
+  const int count = Directory.Count;
   ListView = {};
   editor::History.Clear();
   editor::LastFindText.clear();

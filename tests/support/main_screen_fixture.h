@@ -22,6 +22,9 @@ class MainScreenTest : public KitFixture<WatchingHost> {
   // Fills the directory with Count entries named "BBS <k>" with k = Count + 1 - place
   // (so a sort by name reverses them), draws the main screen and builds MainBar.
   void Open(int count, bool mouse = true);
+  // Shows the directory's entries as start-up shows them (the first page, the cursor
+  // on entry 1, no history) and builds MainBar.
+  void ShowList();
   // Sets the page and the cursor as the commands could have left them, and redraws.
   void Place(int top, int cursor, bool carrying = false);
 
