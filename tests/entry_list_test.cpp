@@ -75,7 +75,7 @@ TEST_F(EntryListTest, ListLinesShowEveryFieldInItsColumns) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     editor::ChooseScheme(c.monochrome);
-    editor::Directory.Records[static_cast<std::size_t>(c.n - 1)] = *testing_support::MakeEntry(c.entry);
+    editor::Directory.Records[static_cast<std::size_t>(c.n - 1)] = testing_support::MakeEntry(c.entry);
     editor::ListView.TopLine = static_cast<std::int16_t>(c.n);  // the line lands on row 6
     const std::uint8_t attr = c.carry ? editor::CarryAttr : editor::BarAttr;
     editor::DrawEntryLine(attr, static_cast<std::int16_t>(c.n));

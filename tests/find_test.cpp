@@ -32,7 +32,7 @@ class FindTest : public testing_support::MainScreenTest {
       testing_support::EntryFields fields{name, "555-" + std::to_string(7000 + place), "010295", 1};
       // The record at that place, in the table's block, takes the new bytes.
       editor::DialEntry& record = editor::Directory.Records[static_cast<std::size_t>(place - 1)];
-      record = *testing_support::MakeEntry(fields);
+      record = testing_support::MakeEntry(fields);
       loaded_[static_cast<std::size_t>(place)] = &record;
     }
     editor::DrawPage(1);

@@ -236,7 +236,7 @@ class ConfirmExitTest : public HelpAndExitTest {
     original = header;
     for (const char* name : {"First", "Second", "Third"}) {
       const auto entry = testing_support::MakeEntry({name, "555", "010192", 1});
-      original.append(entry->Bytes.begin(), entry->Bytes.end());
+      original.append(entry.Bytes.begin(), entry.Bytes.end());
     }
     Write(editor::DirectoryPath, original);
     editor::LoadDirectory();

@@ -126,9 +126,9 @@ TEST_F(SortingTest, KeysAreBuiltFromTheRawBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(editor::SortKey(*testing_support::MakeEntry(c.entry), c.order), c.key);
+    EXPECT_EQ(editor::SortKey(testing_support::MakeEntry(c.entry), c.order), c.key);
   }
-  EXPECT_EQ(editor::UpperName(*testing_support::MakeEntry({std::string("a\0b~z{", 6), "", "", 0})),
+  EXPECT_EQ(editor::UpperName(testing_support::MakeEntry({std::string("a\0b~z{", 6), "", "", 0})),
             "A B~Z{" + std::string(19, ' '));
   EXPECT_TRUE(editor::KeyLess("\x7F", "\x80")) << "bytes compare unsigned";
   EXPECT_TRUE(editor::KeyLess("AB", "ABC")) << "a prefix is smaller";

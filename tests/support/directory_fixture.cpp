@@ -18,13 +18,13 @@ void PutField(editor::DialEntry& entry, std::size_t offset, std::size_t size,
 
 }  // namespace
 
-std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields) {
-  auto entry = std::make_unique<editor::DialEntry>();
-  PutField(*entry, 0, 25, fields.Name);
-  PutField(*entry, 25, 17, fields.Number);
-  PutField(*entry, 58, 6, fields.LastOn);
-  entry->Bytes[64] = static_cast<std::uint8_t>(fields.TimesCalled & 0xFF);
-  entry->Bytes[65] = static_cast<std::uint8_t>(fields.TimesCalled >> 8);
+editor::DialEntry MakeEntry(const EntryFields& fields) {
+  editor::DialEntry entry{};  // every byte no field covers is NUL
+  PutField(entry, 0, 25, fields.Name);
+  PutField(entry, 25, 17, fields.Number);
+  PutField(entry, 58, 6, fields.LastOn);
+  entry.Bytes[64] = static_cast<std::uint8_t>(fields.TimesCalled & 0xFF);
+  entry.Bytes[65] = static_cast<std::uint8_t>(fields.TimesCalled >> 8);
   return entry;
 }
 
@@ -33,7 +33,7 @@ void FillDirectory(const std::vector<EntryFields>& entries) {
   const std::size_t n = std::min<std::size_t>(entries.size(), editor::MaxEntries);
   if (n == 0) return;
   const std::span<editor::DialEntry> records = editor::NewRecords(static_cast<int>(n));
-  for (std::size_t i = 0; i < n; ++i) records[i] = *MakeEntry(entries[i]);
+  for (std::size_t i = 0; i < n; ++i) records[i] = MakeEntry(entries[i]);
 }
 
 void FillNumberedDirectory(int n) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +20,7 @@ struct EntryFields {
   std::uint16_t TimesCalled = 0;
 };
 
-std::unique_ptr<editor::DialEntry> MakeEntry(const EntryFields& fields);
+editor::DialEntry MakeEntry(const EntryFields& fields);
 
 // Replaces the directory's entries with these, in this order, in a block of their
 // own as the load makes it, and sets Count.
