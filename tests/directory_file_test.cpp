@@ -33,6 +33,7 @@ using editor::DirectoryPath;
 using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::FaultyFiles;
+using testing_support::Names;
 using testing_support::ShortWrite;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
@@ -70,13 +71,6 @@ std::string NewOrder(const std::string& file, int count) {
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   return ::testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
                                        << ", first difference at offset " << at;
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 const std::string MissingText = "The file TELIX.FON does not exist!";

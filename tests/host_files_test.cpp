@@ -17,16 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tui::platform;
+using testing_support::Names;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
-
-std::vector<std::string> Names(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class HostFilesTest : public ::testing::Test {
  protected:

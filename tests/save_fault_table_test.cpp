@@ -32,6 +32,7 @@ using editor::EntrySize;
 using editor::HeaderSize;
 using testing_support::FaultSite;
 using testing_support::FaultyFiles;
+using testing_support::Names;
 using testing_support::ShortWrite;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
@@ -124,13 +125,6 @@ class SaveFaultTable : public testing_support::KitFixture<testing_support::Watch
 
 bool Shows(const std::string& screen, const char* text) { return screen.find(text) != std::string::npos; }
 
-std::vector<std::string> Names(const testing_support::TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
   struct Setting {
     std::string Label;
@@ -174,13 +168,13 @@ TEST_F(SaveFaultTable, EveryFailedCallLeavesOldOrNewFilesAndThePartsCodes) {
             const Outcome outcome = Run(dir, faults);
 
             const std::vector<std::string> onlyTheFiles{"TELIX.BAK", "TELIX.FON"};
-            if (op == FileOp::DeleteIn && Names(dir) != onlyTheFiles) {
+            if (op == FileOp::DeleteIn && Names(dir.Path()) != onlyTheFiles) {
               // A temporary file whose removal failed: the next save removes it.
               EXPECT_EQ(Run(dir, {}).Code, 0);
-              EXPECT_EQ(Names(dir), onlyTheFiles) << "the next save left a temporary file";
+              EXPECT_EQ(Names(dir.Path()), onlyTheFiles) << "the next save left a temporary file";
               continue;
             }
-            EXPECT_EQ(Names(dir), onlyTheFiles) << "a temporary file is left";
+            EXPECT_EQ(Names(dir.Path()), onlyTheFiles) << "a temporary file is left";
             const std::string file = ReadFile(dir.File("TELIX.FON"));
             const std::string backup = ReadFile(dir.File("TELIX.BAK"));
             // Written in place, a backup can be cut only when putting the older one

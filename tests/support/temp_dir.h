@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -19,6 +20,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names in Dir, dot files included, sorted.
+std::vector<std::string> Names(const std::filesystem::path& dir);
 
 // Makes Dir the current directory for the life of the object.
 class ChangeDir {
