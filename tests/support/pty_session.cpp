@@ -186,7 +186,7 @@ void PtySession::Pump(int timeoutMs) {
   if (!unshown_.empty()) {
     // Wake in time for the next byte the link shows.
     const auto next = std::chrono::ceil<std::chrono::milliseconds>(linkFreeAt_ - Clock::now()).count();
-    timeoutMs = static_cast<int>(std::clamp<long long>(next, 1, timeoutMs));
+    timeoutMs = static_cast<int>(std::min<long long>(std::max<long long>(next, 1), timeoutMs));
   }
   if (master_ >= 0) {
     pollfd in{master_, POLLIN, 0};
