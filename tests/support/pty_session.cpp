@@ -425,7 +425,7 @@ void ExpectGivenBack(const PtySession& s, std::string_view closingLine) {
   int after = below;  // the first row after the closing line
   if (!closingLine.empty()) {
     std::size_t glyphs = 0;
-    for (const char c : closingLine) glyphs += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : closingLine) glyphs += !IsContinuation(c);
     const int rows = std::max(1, static_cast<int>((glyphs + static_cast<std::size_t>(screen.Cols()) - 1) /
                                                   static_cast<std::size_t>(screen.Cols())));
     std::string shown;
