@@ -81,8 +81,6 @@ class TemporaryFile {
   // Target is as it was; in place, an error only when a read-back shows the old
   // bytes are not all there.
   DosError Discard();
-  // Where the file is being written: the temporary file's name, or Target's.
-  const std::string& Name() const { return path_; }
 
  private:
   struct OldBytes {
