@@ -1,9 +1,7 @@
 #include "editor/directory_file.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "editor/batch_report.h"
@@ -14,7 +12,6 @@
 #include "tui/open_file.h"
 #include "tui/paths.h"
 #include "tui/pinned_file.h"
-#include "tui/text.h"
 
 namespace editor {
 
