@@ -97,6 +97,12 @@ enum class Damage : std::uint8_t { None, Possible };
   tui::RunTimeError(error, SaveReport(error, DirectoryPath, damage == Damage::Possible, !shortWrite));
 }
 
+// Where the bytes after the counted entries end in a file of Size bytes: as loaded,
+// as far as the file still has them.
+std::uint64_t TailEnd(std::uint64_t size) {
+  return std::max(CountedSize(), std::min(size, Directory.LoadedStatus.Size));
+}
+
 // Copies Source (of status Status) to the file Name in Dest (a directory of that name
 // takes the copy under NameInside), as CopyFile says, in blocks of Block bytes.
 // GoOn, when given, is asked just before the complete copy replaces the old one:
@@ -170,7 +176,6 @@ class Save {
   Outcome LastLook();
   Outcome ReplaceSafely();
   Outcome RewriteInPlace();
-  std::uint64_t TailEnd() const;
 
   Reporting reporting_;
   Files::Handle dir_;
@@ -257,13 +262,6 @@ Save::Outcome Save::LastLook() {
   return Outcome::Again;
 }
 
-// Where the bytes after the counted entries end: as loaded, as far as the file
-// still has them.
-std::uint64_t Save::TailEnd() const {
-  if (!exists_ || !source_.IsOpen()) return CountedSize();
-  return std::max(CountedSize(), std::min(seen_.Size, Directory.LoadedStatus.Size));
-}
-
 // Writes the new contents beside the old file and makes them the file only once
 // they are complete and on the disk; on any failure the old file stays as it was.
 // CannotStand, with nothing changed, where a new file cannot stand for the old one:
@@ -280,7 +278,7 @@ Save::Outcome Save::ReplaceSafely() {
   bool copied = true;
   DosError error = file.Write(counted_.data(), counted_.size(), moved);
   if (error == DosOk && !file.CameUpShort() && exists_)
-    error = file.CopyFrom(source_.Handle(), CountedSize(), TailEnd(), LargeBlockSize, {}, copied);
+    error = file.CopyFrom(source_.Handle(), CountedSize(), TailEnd(seen_.Size), LargeBlockSize, {}, copied);
   // No room for a second copy: the file is rewritten in its own space.
   if (error == DosOk && file.CameUpShort()) return Outcome::CannotStand;
   if (error == DosOk) error = file.Complete(file.Size());
@@ -316,8 +314,7 @@ Save::Outcome Save::RewriteInPlace() {
   if (cameUpShort) error = DosDiskWriteError;
   // The bytes after the entries stay: the size is the loaded one, as far as the
   // file still reaches.
-  const std::uint64_t size =
-      file.Created() ? CountedSize() : std::max(CountedSize(), std::min(found.Size, Directory.LoadedStatus.Size));
+  const std::uint64_t size = file.Created() ? CountedSize() : TailEnd(found.Size);
   if (error == DosOk) error = file.Complete(size);
   if (error == DosOk) error = file.Commit();
   if (error == DosOk) return Outcome::Saved;
