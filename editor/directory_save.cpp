@@ -360,15 +360,11 @@ bool SaveDirectory(Reporting reporting) { return Save(reporting).Run(); }
 
 bool CopyFile(const std::string& source, const std::string& dest) {
   Files& files = FileServices();
-  Files::Handle sourceDir = Files::NoHandle;
   std::string sourceName;
-  OpenFile in, destDir;
+  OpenFile sourceDir, in, destDir;
   FileStatus status;
-  const tui::PinResult pinned = tui::PinFile(source, Access::ReadOnly, sourceDir, sourceName, in, status);
-  OpenFile heldSourceDir;
-  heldSourceDir.Handle() = sourceDir;
-  std::string target = dest;
-  while (!target.empty() && target.back() == '/') target.pop_back();
+  const tui::PinResult pinned = tui::PinFile(source, Access::ReadOnly, sourceDir.Handle(), sourceName, in, status);
+  const std::string target = tui::WithoutTrailingSlashes(dest);
   if (pinned != tui::PinResult::Pinned || files.OpenDirectory(tui::DirOf(target), destDir.Handle()) != DosOk) {
     tui::LastKey = 0;
     return false;

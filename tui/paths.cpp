@@ -6,11 +6,6 @@ namespace tui {
 
 namespace {
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // What Path leads to, its last name matched as the file services match it; Other
 // when nothing answers. "?" and "*" are ordinary characters of a host name, so the
 // look-up is of the name itself, never a search.
@@ -46,6 +41,11 @@ bool PathExists(const std::string& path) {
   if (path.empty()) return false;
   const std::string p = WithoutTrailingSlashes(path);
   return p.empty() || FileServices().ExistsAsTyped(p);  // empty: the root
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
 }
 
 std::string DirOf(const std::string& path) { return platform::SplitPath(path).Dir; }

@@ -24,6 +24,8 @@ bool FileExists(const std::string& path);
 // link counts as itself): a file, a directory (the root too), a hidden one or a
 // device. Trailing "/" are removed first.
 bool PathExists(const std::string& path);
+// The path without the "/" at its end.
+std::string WithoutTrailingSlashes(std::string path);
 // The directory part, up to and including the last "/"; empty when there is none.
 std::string DirOf(const std::string& path);
 // The name and extension after the directory part.
