@@ -172,11 +172,6 @@ class Reader {
   std::string problem_;
 };
 
-std::string WithoutTrailingSlashes(std::string path) {
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // A full path without its "." names and doubled "/", which say nothing; ".." stays,
 // since it means something else behind a symbolic link.
 std::string Tidied(const std::string& path) {
@@ -205,7 +200,7 @@ std::string DirectoryFileFor(const Invocation& invocation) {
   if (!invocation.HasPath) return files.FullPath("TELIX.FON");
   const std::string& path = invocation.Path;
   if (path.back() == '/' || tui::DirExists(path))
-    return Tidied(files.FullPath(WithoutTrailingSlashes(path) + "/TELIX.FON"));
+    return Tidied(files.FullPath(tui::WithoutTrailingSlashes(path) + "/TELIX.FON"));
   return Tidied(files.FullPath(path));
 }
 
