@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tui/platform/host_process.h"
+
 namespace tui::platform {
 
 namespace {
@@ -26,7 +28,6 @@ termios crashTermios{};
 char crashReset[128];
 std::size_t crashResetLength = 0;
 
-constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int JobStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
