@@ -140,17 +140,14 @@ TEST_P(FaultMatrix, StoppedCleanly) {
 
   PtyOptions options;
   options.Args = {"/NS"};
-  std::unique_ptr<PtySession> s;
+  std::string command = Program;
   if (c.Named) {
     if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
     if (SanitizedBuild) GTEST_SKIP() << LeakCheckNeedsProc;
-    options.Cwd = dir_.Path().string();
     options.Args = {"--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" /NS", Program};
-    s = PtySession::Start("/usr/bin/unshare", options);
-    ASSERT_TRUE(s && s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }));
-  } else {
-    s = StartProgram(dir_.Path().string(), options);
+    command = "/usr/bin/unshare";
   }
+  auto s = StartProgram(dir_.Path().string(), options, command);
   ASSERT_TRUE(s);
   ReachState(*s, c.When);
   if (!Saving(c.When)) {

@@ -24,12 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace program_run;
-using namespace std::chrono_literals;
 using testing_support::DetachedResult;
 using testing_support::RunDetached;
 using tui::platform::Descriptor;
-
-constexpr auto Patience = 15s;
 
 PtyOptions NoSound() {
   PtyOptions options;

@@ -37,7 +37,6 @@ using testing_support::DetachedResult;
 using testing_support::RunDetached;
 
 constexpr uid_t Victim = 42001, Neighbour = 42002, Third = 42003;
-constexpr auto Patience = 15s;
 
 // The arguments that run the program as User (in User's own group, no other).
 std::vector<std::string> As(uid_t user, std::vector<std::string> args) {
@@ -49,12 +48,6 @@ std::vector<std::string> As(uid_t user, std::vector<std::string> args) {
 
 DetachedResult RunAs(uid_t user, std::vector<std::string> args) {
   return RunDetached("/usr/bin/setpriv", As(user, std::move(args)));
-}
-
-struct stat StatOf(const std::string& path) {
-  struct stat st{};
-  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-  return st;
 }
 
 void Own(const std::string& path, uid_t user, mode_t mode) {
@@ -345,11 +338,9 @@ TEST_F(HostileNeighbourTest, AReadOnlyFileIsNotReplaced) {
   Own(file, Victim, 0644);
   const ino_t inode = StatOf(file).st_ino;
   PtyOptions options;
-  options.Cwd = home;
   options.Args = As(Victim, {"/NS"});
-  auto s = PtySession::Start("/usr/bin/setpriv", options);
+  auto s = StartProgram(home, options, "/usr/bin/setpriv");
   ASSERT_TRUE(s);
-  ASSERT_TRUE(s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }, Patience));
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   CarryFirstToTheEnd(*s, 30);
   ChooseSaveChanges(*s);

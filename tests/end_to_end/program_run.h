@@ -5,6 +5,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -88,6 +87,13 @@ inline std::string MakeDirectory(int count, bool ranked) {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
+// The file's status, not followed if it is a link.
+inline struct stat StatOf(const std::string& path) {
+  struct stat st{};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
 // The names in a directory, dot files included.
 inline std::set<std::string> DirectoryNames(const std::string& dir) {
   std::set<std::string> names;
@@ -160,15 +166,18 @@ inline bool CarryMarkerShown(const VtermScreen& s) {
 inline std::string NameAt(const VtermScreen& s, int row) { return Cells(s, row, 7, 14); }
 
 // Starts the program in Dir and waits until the list shows its cursor bar and the
-// program waits for its first key.
-inline std::unique_ptr<PtySession> StartProgram(const std::string& dir, PtyOptions options = {}) {
+// program waits for its first key. Command, when given, is what runs the program
+// (setpriv, unshare), the program and its arguments then in Options.
+inline std::unique_ptr<PtySession> StartProgram(const std::string& dir, PtyOptions options = {},
+                                                const std::string& command = Program) {
   options.Cwd = dir;
-  auto session = PtySession::Start(Program, options);
+  auto session = PtySession::Start(command, options);
   if (!session) return nullptr;
   const bool shown = session->WaitFor(
       [](const VtermScreen& s) { return CursorEntry(s) == 1 && s.ScreenContains("Exit"); }, Patience);
   if (!shown) {
-    ADD_FAILURE() << "the list did not show; screen row 1: " << session->Screen().RowText(1);
+    ADD_FAILURE() << "the list did not show; screen row 1: " << session->Screen().RowText(1) << "\n"
+                  << session->Output();
     return nullptr;
   }
   if (!session->WaitIdle(Patience)) {

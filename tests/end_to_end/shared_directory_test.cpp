@@ -49,7 +49,6 @@ class ProgramForEveryone {
 // A wrapper that runs it as another user runs a copy every user can reach.
 std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<std::string>& wrapper = {}) {
   PtyOptions options;
-  options.Cwd = dir;
   std::string program = Program;
   if (!wrapper.empty()) {
     const bool anotherUser = std::find(wrapper.begin(), wrapper.end(), "/usr/bin/setpriv") != wrapper.end();
@@ -63,17 +62,7 @@ std::unique_ptr<PtySession> StartIn(const std::string& dir, const std::vector<st
     }
   }
   options.Args.push_back("/NS");
-  auto s = PtySession::Start(program, options);
-  if (!s) return nullptr;
-  if (!s->WaitFor([](const VtermScreen& v) { return CursorEntry(v) == 1 && v.ScreenContains("Exit"); }, Patience)) {
-    ADD_FAILURE() << "the list did not show; row 1: " << s->Screen().RowText(1) << "\n" << s->Output();
-    return nullptr;
-  }
-  if (!s->WaitIdle(Patience)) {
-    ADD_FAILURE() << "the program never waited for its first key";
-    return nullptr;
-  }
-  return s;
+  return StartProgram(dir, options, program);
 }
 
 // Carries entry 1 to the end, saves, and expects the program to end with Code.
@@ -81,12 +70,6 @@ void SaveTheNewOrder(PtySession& s, int count, int code = 0) {
   CarryFirstToTheEnd(s, count);
   ChooseSaveChanges(s);
   EXPECT_EQ(s.WaitForExit(Patience), code) << s.Output().substr(s.Output().size() > 400 ? s.Output().size() - 400 : 0);
-}
-
-struct stat StatOf(const std::string& path) {
-  struct stat st{};
-  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-  return st;
 }
 
 class SharedDirectoryTest : public ::testing::Test {
