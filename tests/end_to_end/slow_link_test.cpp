@@ -90,16 +90,13 @@ class SlowLinkTest : public ::testing::Test {
     Settle();
   }
 
-  // Waits until everything written has been shown and nothing more comes for a
-  // while: the answers to the program's requests have gone back and been read.
+  // Waits until everything written has been shown and the program, having read the
+  // answers to the requests in it, waits for input with nothing more to send.
   void Settle() {
-    std::size_t seen = 0;
-    for (int quiet = 0; quiet < 5;) {
-      s_->WaitFor([](const VtermScreen&) { return false; }, PtySession::Millis(50));
-      const bool still = s_->AllShown() && s_->Output().size() == seen;
-      quiet = still ? quiet + 1 : 0;
-      seen = s_->Output().size();
-    }
+    do {
+      ASSERT_TRUE(s_->WaitFor([this](const VtermScreen&) { return s_->AllShown(); }, Patience)) << "not all shown";
+      ASSERT_TRUE(s_->WaitIdle(Patience)) << "the program did not wait again";
+    } while (!s_->AllShown());
   }
 
   // The bytes the program writes for Key, until Shown holds and all is shown.

@@ -54,10 +54,12 @@ std::unique_ptr<PtySession> PtySession::Start(const std::string& program, const 
   session->screen_->Feed(options.ShellScreen);
   session->shownBytesPerSecond_ = options.ShownBytesPerSecond;
   if (options.Answers) {
-    // The answers go back as the terminal's own input, at once.
+    // The answers go back as the terminal's own input, at once; the program is idle
+    // again once it has read them.
     PtySession* const self = session.get();
     session->screen_->OnAnswer([self](std::string_view answer) {
       if (self->master_ < 0) return;
+      self->marksAtLastAction_ = self->idleMarks_;
       [[maybe_unused]] const ssize_t n = write(self->master_, answer.data(), answer.size());
     });
   }

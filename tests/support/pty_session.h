@@ -76,8 +76,9 @@ class PtySession {
   // Pumps output until Condition holds on the screen; false after Timeout.
   bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = Millis(5000));
   // Pumps output until the program has read every byte sent to it and sleeps with
-  // nothing left to show, announced after the last Send, Resize or Signal: what was
-  // typed has been acted on, and a key typed now is read at once. False after Timeout.
+  // nothing left to show, announced after the last Send, Resize, Signal or answer the
+  // terminal gave: what was typed has been acted on, and a key typed now is read at
+  // once. False after Timeout.
   bool WaitIdle(Millis timeout = Millis(5000));
   // How many sleeps the program has announced so far, and the input it had read by
   // the last one.
