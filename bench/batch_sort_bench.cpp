@@ -8,7 +8,6 @@
 // runs to the same rounds.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -20,16 +19,7 @@
 
 namespace {
 
-std::string Path(const char* variable, const std::string& otherwise) {
-  const char* set = std::getenv(variable);
-  return set && *set ? set : otherwise;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using bench_support::Median;
 
 struct Contender {
   std::string Name;
@@ -51,13 +41,13 @@ bool RunOnce(Contender& c, const testing_support::TempDir& dir, const std::strin
 }
 
 void BM_SortWithoutAScreen(benchmark::State& state) {
-  const std::string program = Path("DIALSHIFT_PROGRAM", DIALSHIFT_BINARY_DIR "/dialshift");
+  const std::string program = bench_support::MeasuredProgram();
   std::vector<Contender> contenders = {
       {"dialshift", {program, "--sort", "name"}, {}, {}},
       {"floor", {FLOOR_SORT}, {}, {}},
       {"floor_with_backup", {FLOOR_SORT, "--backup"}, {}, {}},
   };
-  if (const std::string baseline = Path("DIALSHIFT_BASELINE", ""); !baseline.empty())
+  if (const char* baseline = std::getenv("DIALSHIFT_BASELINE"); baseline && *baseline)
     contenders.push_back({"baseline", {baseline, "--sort", "name"}, {}, {}});
   const std::string file = demo::MakeDirectoryOf(999);
   testing_support::TempDir dir;

@@ -102,8 +102,7 @@ BENCHMARK(BM_SaveDirectory999)->Unit(benchmark::kMillisecond);
 
 // The listing of 999 entries followed by a hole of Arg GB: the program never reads it.
 void BM_ListWithAHoleAfterTheEntries(benchmark::State& state) {
-  const char* other = std::getenv("DIALSHIFT_PROGRAM");
-  const std::string program = other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
+  const std::string program = bench_support::MeasuredProgram();
   std::string pattern = (fs::temp_directory_path() / "dialshift-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   const fs::path dir = pattern;
@@ -124,8 +123,7 @@ void BM_ListWithAHoleAfterTheEntries(benchmark::State& state) {
   std::error_code ignored;
   fs::remove_all(dir, ignored);
   if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["median_ms"] = bench_support::Median(ms);
   state.counters["peak_rss_kb"] = *std::max_element(kb.begin(), kb.end());
 }
 BENCHMARK(BM_ListWithAHoleAfterTheEntries)->Arg(1)->Arg(4)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,19 +1,37 @@
 // A program run to its end from the small launcher bench/peak_rss.c, so that its peak
 // resident memory is its own and not the benchmark's: its exit code, that peak and
-// its time from fork to exit.
+// its time from fork to exit. And what the benchmarks that run the program share:
+// which build they measure, and the median of their rounds.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace bench_support {
+
+// The program measured: this build's, or another build named by DIALSHIFT_PROGRAM,
+// so two builds can be compared on the same harness.
+inline std::string MeasuredProgram() {
+  const char* other = std::getenv("DIALSHIFT_PROGRAM");
+  return other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
+}
+
+// The median of a figure's rounds; -1 when there are none.
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
 
 struct Measured {
   int Code = -1;

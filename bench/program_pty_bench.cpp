@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/measured_run.h"
 #include "end_to_end/program_run.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -41,26 +42,14 @@ using testing_support::PtySession;
 using testing_support::VtermScreen;
 using Clock = std::chrono::steady_clock;
 using ScreenTest = std::function<bool(const VtermScreen&)>;
+using bench_support::Median;
 
-// The program measured: this build's, or another build named by DIALSHIFT_PROGRAM,
-// so two builds can be compared on the same harness.
-std::string ProgramPath() {
-  const char* other = std::getenv("DIALSHIFT_PROGRAM");
-  return other && *other ? other : DIALSHIFT_BINARY_DIR "/dialshift";
-}
-const std::string Program = ProgramPath();
+const std::string Program = bench_support::MeasuredProgram();
 const std::string Floor = FLOOR_PROGRAM;
 constexpr PtySession::Millis Patience{20000};
 constexpr int FullDirectory = 999;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 // A program on PATH, or "" where there is none.
 std::string OnPath(const std::string& name) {
