@@ -36,7 +36,7 @@ inline const std::string Program = DIALSHIFT_BINARY_DIR "/dialshift";
 inline const std::string DemoFile = DIALSHIFT_SOURCE_DIR "/examples/TELIX.FON";
 // How long a test waits for what it expects to see, on a machine whose every core
 // is busy and under the sanitizers: long enough never to fail a right program.
-inline constexpr PtySession::Millis Patience{15000};
+inline constexpr PtySession::Millis Patience = PtySession::DefaultPatience;
 
 // A build with AddressSanitizer, whose LeakSanitizer reads its options and the
 // program's threads from /proc and cannot run under a tracer: the runs in a mount

@@ -53,6 +53,9 @@ inline constexpr int ShellLineCount = 2;
 class PtySession {
  public:
   using Millis = std::chrono::milliseconds;
+  // How long a wait lasts before it fails the test: long, since it only ever runs
+  // out when something is wrong, and a machine whose every core is busy is slow.
+  static constexpr Millis DefaultPatience{15000};
 
   // Starts Program; fails the calling test (and returns null) when it cannot.
   static std::unique_ptr<PtySession> Start(const std::string& program, const PtyOptions& options = {});
@@ -64,7 +67,7 @@ class PtySession {
   // Sends Bytes once the program waits for input (WaitIdle), failing the test when it
   // never does: the program drops keys typed while it is busy, a box opening or the
   // frame of a command just going out.
-  void Type(std::string_view bytes, Millis patience = Millis(15000));
+  void Type(std::string_view bytes, Millis patience = DefaultPatience);
   // Sends an answer to one of the program's requests, as the terminal would: not one
   // of the keys WaitIdle counts.
   void SendAnswer(std::string_view bytes);
@@ -74,26 +77,26 @@ class PtySession {
   void HangUp();
 
   // Pumps output until Condition holds on the screen; false after Timeout.
-  bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = Millis(5000));
+  bool WaitFor(const std::function<bool(const VtermScreen&)>& condition, Millis timeout = DefaultPatience);
   // Pumps output until the program has read every byte sent to it and sleeps with
   // nothing left to show, announced after the last Send, Resize, Signal or answer the
   // terminal gave: what was typed has been acted on, and a key typed now is read at
   // once. False after Timeout.
-  bool WaitIdle(Millis timeout = Millis(5000));
+  bool WaitIdle(Millis timeout = DefaultPatience);
   // How many sleeps the program has announced so far, and the input it had read by
   // the last one.
   long IdleMarks() const { return idleMarks_; }
   std::uint64_t InputReadByLastIdleMark() const { return idleInput_; }
-  bool WaitForText(std::string_view utf8, Millis timeout = Millis(5000));
+  bool WaitForText(std::string_view utf8, Millis timeout = DefaultPatience);
   // The exit code, or 128 + the signal that ended it; nullopt after Timeout.
-  std::optional<int> WaitForExit(Millis timeout = Millis(5000));
+  std::optional<int> WaitForExit(Millis timeout = DefaultPatience);
   bool KilledBySignal() const { return signalled_; }
 
   // Whether the program is stopped (job control), as the kernel tells.
   bool Stopped() const;
   // Waits until the program is stopped (Stopped true) or running again, showing
   // its output meanwhile, as a terminal does.
-  bool WaitStopped(bool stopped, Millis timeout = Millis(5000));
+  bool WaitStopped(bool stopped, Millis timeout = DefaultPatience);
 
   // The bytes typed at the terminal and never read, that a shell after the program
   // would read as its own input. The test holds the terminal open, as the shell does.
